@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/DateTime.h"
+
+namespace zv {
+
+// One entry of a folder as the system's search returns it.
+struct FolderEntry {
+  std::string name;
+  bool isFolder = false;  // a real folder; a link to a folder is not one
+  bool isLink = false;
+};
+
+// Everything the program asks of the host: files, processes and the clock.
+// Paths are in their Windows form ("c:\tarnvale\temp\x.tmp"); the
+// implementation maps them onto the host. Texts are UTF-8.
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // Whether the path names a file that has a file time (never a folder).
+  virtual bool FileExists(const std::string& path) = 0;
+  // The last-write time as local time in two-second steps, years 1980 to
+  // 2107; throws DateEncodeError when the path has no file time.
+  virtual DateTime FileTime(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) = 0;
+
+  // Opens the file allowing no other open of it; throws FileOpenError.
+  // The size is the low 32 bits of the real size, as a signed value.
+  virtual std::int32_t FileSize(const std::string& path) = 0;
+  virtual std::string ReadFile(const std::string& path) = 0;
+
+  // Gives an existing file a new last-write time; every failure is silent.
+  virtual void SetFileTime(const std::string& path, DateTime t) = 0;
+
+  // Replaces the file with the content as one step: the old file stays
+  // whole when anything fails. Throws FileOpenError.
+  virtual void ReplaceFile(const std::string& path, std::string_view content) = 0;
+
+  // The system's delete: false for a missing file, a folder, a read-only
+  // file or one that another program holds open.
+  virtual bool DeleteFile(const std::string& path) = 0;
+
+  // Names of the plain, visible files of one folder that match the mask,
+  // sorted without regard to case; throws InOutError.
+  virtual std::vector<std::string> ListFolder(const std::string& folder,
+                                              const std::string& mask) = 0;
+  // Every entry of a folder, hidden ones included, in the system's order,
+  // without "." and ".."; empty when the folder cannot be read.
+  virtual std::vector<FolderEntry> ReadFolder(const std::string& folder) = 0;
+
+  // Ends every running program whose executable bears the name; silent.
+  virtual void TerminateProcesses(const std::string& exeName) = 0;
+
+  // The local date and time now, to the millisecond.
+  virtual DateTime Now() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+};
+
+// now - file time, in days.
+double FileAge(Env& env, const std::string& path);
+
+}  // namespace zv

@@ -1,0 +1,305 @@
+#include "system/PosixEnv.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <utility>
+
+#include "system/Errors.h"
+#include "system/LocalTime.h"
+#include "system/Texts.h"
+
+namespace zv {
+namespace {
+
+std::string Reason(int err) {
+  if (err == EWOULDBLOCK) {
+    return "The process cannot access the file because it is being used by another process";
+  }
+  return std::strerror(err);
+}
+
+// Closes a descriptor on every path out of a scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool ReadOnly(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The metadata of what the path names as a file: the file a link leads to,
+// or the link itself when it leads to no file (a link is never a folder).
+bool StatAsFile(const std::string& host, struct stat& st) {
+  if (::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return true;
+  return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool IsLinkToNonFile(const std::string& host) {
+  struct stat lst, st;
+  return ::lstat(host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) &&
+         !(::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+}
+
+int InOutCode(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return 2;
+    case ENAMETOOLONG:
+    case EINVAL: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM: return 5;
+    default: return err;
+  }
+}
+
+// Opens an existing file for reading allowing no other open of it.
+Fd OpenExclusive(const std::string& path, const std::string& host) {
+  if (host.empty()) throw FileOpenError(path, std::strerror(ENOENT));
+  Fd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.ok()) throw FileOpenError(path, Reason(errno));
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) throw FileOpenError(path, Reason(errno));
+  if (S_ISDIR(st.st_mode)) throw FileOpenError(path, std::strerror(EISDIR));
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) throw FileOpenError(path, Reason(errno));
+  return Fd(fd.release());
+}
+
+std::string Dirname(const std::string& host) {
+  const size_t cut = host.find_last_of('/');
+  return cut == 0 ? "/" : host.substr(0, cut);
+}
+
+std::string Basename(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
+
+std::string RandomSuffix() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s(8, ' ');
+  for (char& c : s) c = kChars[rng() % (sizeof kChars - 1)];
+  return s;
+}
+
+}  // namespace
+
+PosixEnv::PosixEnv(DriveMap drives) : drives_(std::move(drives)) {}
+
+std::string PosixEnv::HostPath(const std::string& path) const {
+  return ResolveWindowsPath(drives_, path).value_or(std::string());
+}
+
+bool PosixEnv::FileExists(const std::string& path) {
+  const std::string host = HostPath(path);
+  struct stat st;
+  if (host.empty() || !StatAsFile(host, st)) return false;
+  return DosTimeFromUtc(st.st_mtim.tv_sec, UtcOffsetNow()).has_value();
+}
+
+DateTime PosixEnv::FileTime(const std::string& path) {
+  const std::string host = HostPath(path);
+  struct stat st;
+  if (host.empty() || !StatAsFile(host, st)) throw DateEncodeError();
+  auto t = DosTimeFromUtc(st.st_mtim.tv_sec, UtcOffsetNow());
+  if (!t) throw DateEncodeError();
+  return *t;
+}
+
+bool PosixEnv::FolderExists(const std::string& path) {
+  const std::string host = HostPath(path);
+  struct stat st;
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::int32_t PosixEnv::FileSize(const std::string& path) {
+  const std::string host = HostPath(path);
+  if (!host.empty() && IsLinkToNonFile(host)) {
+    struct stat lst;
+    ::lstat(host.c_str(), &lst);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lst.st_size));
+  }
+  Fd fd = OpenExclusive(path, host);
+  const off_t size = ::lseek(fd.get(), 0, SEEK_END);
+  if (size < 0) throw FileOpenError(path, Reason(errno));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(size)));
+}
+
+std::string PosixEnv::ReadFile(const std::string& path) {
+  Fd fd = OpenExclusive(path, HostPath(path));
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) throw FileOpenError(path, Reason(errno));
+  std::string content;
+  content.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error("Cannot read file \"" + path + "\". " + Reason(errno));
+    }
+    if (n == 0) break;
+    content.append(buf, static_cast<size_t>(n));
+  }
+  return content;
+}
+
+void PosixEnv::SetFileTime(const std::string& path, DateTime t) {
+  const std::string host = HostPath(path);
+  if (host.empty()) return;
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ReadOnly(st)) return;
+  Fd fd(::open(host.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd.ok() || ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) return;
+  const auto utc = UtcFromDosTime(t, UtcOffsetNow());
+  if (!utc) return;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {*utc, 0}};
+  ::futimens(fd.get(), times);
+}
+
+void PosixEnv::ReplaceFile(const std::string& path, std::string_view content) {
+  const std::string host = HostPath(path);
+  if (host.empty()) throw FileOpenError(path, std::strerror(ENOENT));
+
+  // The old file, locked for the moment of the swap so that a program that
+  // holds it open keeps it.
+  Fd old;
+  mode_t mode = 0;
+  struct stat st;
+  if (::lstat(host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw FileOpenError(path, std::strerror(EISDIR));
+    if (S_ISREG(st.st_mode)) {
+      if (ReadOnly(st)) throw FileOpenError(path, std::strerror(EACCES));
+      old = Fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+      if (!old.ok() || ::flock(old.get(), LOCK_EX | LOCK_NB) != 0) {
+        throw FileOpenError(path, Reason(errno));
+      }
+      mode = st.st_mode & 07777;
+    }
+  }
+
+  const std::string dir = Dirname(host);
+  std::string temp;
+  Fd out;
+  for (int attempt = 0; attempt < 16 && !out.ok(); ++attempt) {
+    temp = dir + "/." + Basename(host) + "." + RandomSuffix() + ".part";
+    out = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!out.ok() && errno != EEXIST) break;
+  }
+  if (!out.ok()) throw FileOpenError(path, Reason(errno));
+
+  const auto fail = [&](int err) {
+    ::unlink(temp.c_str());
+    throw Error("Cannot write file \"" + path + "\". " + Reason(err));
+  };
+  if (mode != 0 && ::fchmod(out.get(), mode) != 0) fail(errno);
+  const char* p = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    const ssize_t n = ::write(out.get(), p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(out.get()) != 0) fail(errno);
+  if (::close(out.release()) != 0) fail(errno);
+  if (::rename(temp.c_str(), host.c_str()) != 0) fail(errno);
+  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.ok()) ::fsync(dirFd.get());
+}
+
+bool PosixEnv::DeleteFile(const std::string& path) {
+  const std::string host = HostPath(path);
+  struct stat st;
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (S_ISREG(st.st_mode)) {
+    if (ReadOnly(st)) return false;
+    Fd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    return ::unlink(host.c_str()) == 0;
+  }
+  return ::unlink(host.c_str()) == 0;
+}
+
+std::vector<std::string> PosixEnv::ListFolder(const std::string& folder, const std::string& mask) {
+  const std::string host = HostPath(folder);
+  if (host.empty()) throw InOutError(2);
+  DIR* dir = ::opendir(host.c_str());
+  if (dir == nullptr) throw InOutError(InOutCode(errno));
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;  // hidden, and "." and ".."
+    struct stat st;
+    if (::stat((host + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (MatchesMask(name, mask)) names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return LessIgnoringCaseAZ(a, b); });
+  return names;
+}
+
+std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  const std::string host = HostPath(folder);
+  if (host.empty()) return entries;
+  DIR* dir = ::opendir(host.c_str());
+  if (dir == nullptr) return entries;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (::lstat((host + "/" + name).c_str(), &st) != 0) continue;
+    entries.push_back({name, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+DateTime PosixEnv::Now() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return LocalFromUtc(ts.tv_sec, ts.tv_nsec, UtcOffsetNow());
+}
+
+void PosixEnv::Sleep(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool HostFileOpenToOthers(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+}
+
+}  // namespace zv

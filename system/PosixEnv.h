@@ -1,0 +1,43 @@
+#pragma once
+
+#include "system/DriveMap.h"
+#include "system/Env.h"
+
+namespace zv {
+
+// The host system as seen through POSIX calls. Windows sharing modes are
+// emulated with advisory locks (flock): an open allowing no other open takes
+// an exclusive lock, an open that shares reading and writing a shared one.
+// A file without any write bit stands for the read-only attribute, which is
+// honoured even for root.
+class PosixEnv : public Env {
+ public:
+  explicit PosixEnv(DriveMap drives);
+
+  bool FileExists(const std::string& path) override;
+  DateTime FileTime(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
+  std::int32_t FileSize(const std::string& path) override;
+  std::string ReadFile(const std::string& path) override;
+  void SetFileTime(const std::string& path, DateTime t) override;
+  void ReplaceFile(const std::string& path, std::string_view content) override;
+  bool DeleteFile(const std::string& path) override;
+  std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask) override;
+  std::vector<FolderEntry> ReadFolder(const std::string& folder) override;
+  void TerminateProcesses(const std::string& exeName) override;
+  DateTime Now() override;
+  void Sleep(int milliseconds) override;
+
+  // The host path of a Windows path, or "" when its drive is missing.
+  std::string HostPath(const std::string& path) const;
+  const DriveMap& drives() const { return drives_; }
+
+ private:
+  DriveMap drives_;
+};
+
+// Whether users other than the owner may reach the host file (group or
+// others have any right to it).
+bool HostFileOpenToOthers(const std::string& hostPath);
+
+}  // namespace zv

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/TempDrive.h"
+#include "system/Errors.h"
+#include "system/PosixEnv.h"
+
+namespace zv {
+namespace {
+
+using test::TempDrive;
+using Names = std::vector<std::string>;
+
+class FolderListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* n : {"gama.txt", "Beta.txt", "alfa.txt", "rato01.tmp", "RATO02.TMP", "x.sql",
+                          "noext", ".hidden.txt", "sub/inner.txt"}) {
+      d.File(d.C(std::string("tarnvale/temp/") + n));
+    }
+    d.File(d.C("tarnvale/temp/ro.txt"));
+    TempDrive::MakeReadOnly(d.C("tarnvale/temp/ro.txt"));
+    d.Folder(d.C("tarnvale/temp/folder.tmp"));
+  }
+  TempDrive d;
+  PosixEnv env{d.map()};
+};
+
+TEST_F(FolderListing, MasksOrderAndFilters) {
+  struct Case { const char* mask; Names names; } cases[] = {
+      {"*.*", {"alfa.txt", "Beta.txt", "gama.txt", "noext", "rato01.tmp", "RATO02.TMP", "ro.txt", "x.sql"}},
+      {"rato*.tmp", {"rato01.tmp", "RATO02.TMP"}},
+      {"*.TXT", {"alfa.txt", "Beta.txt", "gama.txt", "ro.txt"}},
+      {"*.sql", {"x.sql"}},
+      {"apac*.bmp", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(env.ListFolder("c:\\TARNVALE\\temp\\", c.mask), c.names) << c.mask;
+}
+
+TEST_F(FolderListing, AMissingFolderIsTheFileNotFoundError) {
+  for (const char* folder : {"c:\\tarnvale\\velkor\\erros\\", "x:\\tarnvale\\aapendrive\\"}) {
+    try {
+      env.ListFolder(folder, "*.*");
+      ADD_FAILURE() << folder;
+    } catch (const InOutError& e) {
+      EXPECT_EQ(e.code(), 2);
+      EXPECT_STREQ(e.what(), "File not found");
+    }
+  }
+}
+
+TEST(InOutErrorTexts, FollowTheErrorCode) {
+  const std::pair<int, const char*> cases[] = {{2, "File not found"}, {3, "Invalid filename"},
+                                              {4, "Too many open files"}, {5, "File access denied"},
+                                              {100, "Read beyond end of file"}, {101, "Disk full"},
+                                              {106, "Invalid numeric input"}, {13, "I/O error 13"}};
+  for (const auto& [code, text] : cases) EXPECT_STREQ(InOutError(code).what(), text);
+}
+
+TEST_F(FolderListing, ReadFolderGivesEveryEntryWithoutFollowingLinks) {
+  std::filesystem::create_directory_symlink(d.C("tarnvale"), d.C("tarnvale/temp/loop"));
+  auto entries = env.ReadFolder("c:\\tarnvale\\temp");
+  Names names;
+  for (const auto& e : entries) {
+    names.push_back(e.name);
+    const bool folder = e.name == "sub" || e.name == "folder.tmp";
+    EXPECT_EQ(e.isFolder, folder) << e.name;
+    EXPECT_EQ(e.isLink, e.name == "loop") << e.name;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Names{".hidden.txt", "Beta.txt", "RATO02.TMP", "alfa.txt", "folder.tmp", "gama.txt",
+                          "loop", "noext", "rato01.tmp", "ro.txt", "sub", "x.sql"}));
+  EXPECT_TRUE(env.ReadFolder("c:\\tarnvale\\velkor\\velkoroff").empty());
+}
+
+}  // namespace
+}  // namespace zv
