@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/ErrorOf.h"
 #include "support/LockHolder.h"
 #include "support/TempDrive.h"
 #include "system/Errors.h"
@@ -10,6 +11,7 @@
 namespace zv {
 namespace {
 
+using test::ErrorOf;
 using test::LockHolder;
 using test::TempDrive;
 
@@ -18,15 +20,6 @@ class FileMetadata : public ::testing::Test {
   TempDrive d;
   PosixEnv env{d.map()};
 };
-
-std::string DateEncodeText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 TEST_F(FileMetadata, FileTimeIsInTwoSecondStepsAndMinuteTimeCutsIt) {
   struct Case { DateTime written, fileTime; } cases[] = {
@@ -67,8 +60,8 @@ TEST_F(FileMetadata, FoldersMissingPathsAndOldFilesHaveNoFileTime) {
   for (const char* path : {"c:\\tarnvale\\tarnvale.id", "c:\\nothing.exe", "c:\\old.exe", "c:\\far.exe",
                            "q:\\no-drive.exe", "c:\\tarnvale\\"}) {
     EXPECT_FALSE(env.FileExists(path)) << path;
-    EXPECT_EQ(DateEncodeText([&] { env.FileTime(path); }), "Invalid argument to date encode") << path;
-    EXPECT_EQ(DateEncodeText([&] { FileAge(env, path); }), "Invalid argument to date encode") << path;
+    EXPECT_EQ(ErrorOf([&] { env.FileTime(path); }), "Invalid argument to date encode") << path;
+    EXPECT_EQ(ErrorOf([&] { FileAge(env, path); }), "Invalid argument to date encode") << path;
   }
   EXPECT_TRUE(env.FolderExists("c:\\TarnVale\\tarnvale.id"));
   EXPECT_FALSE(env.FolderExists("c:\\old.exe"));

@@ -1,0 +1,39 @@
+#include "catalog/Catalog.h"
+
+#include "system/Env.h"
+
+namespace zv {
+
+Catalog::Catalog(const CatalogSettings& settings)
+    : ZConnection1(settings),
+      Zcad_arquivos("Zcad_arquivos", ZConnection1,
+                    {{"selecao", FieldType::String, 1, 1},
+                     {"nome", FieldType::String, 50, 26},
+                     {"data", FieldType::DateTime, 0, 22},
+                     {"tamanho", FieldType::Integer, 0, 12}}),
+      ztmp("ztmp", ZConnection1,
+           {{"nome", FieldType::String, 50, 50},
+            {"arquivo", FieldType::Blob, 0, 0},
+            {"data", FieldType::DateTime, 0, 22},
+            {"tamanho", FieldType::Integer, 0, 12}}),
+      remoteHost_(settings.host) {
+  Zcad_arquivos.SetText(ListText());
+  ztmp.SetText({"select *   from cad_arquivos", "limit 0,0"});
+}
+
+QStringList Catalog::ListText() {
+  return {"select nome,data,tamanho,selecao from cad_arquivos", "order by data desc"};
+}
+
+void Catalog::ChooseServerAndConnect(Env& env) {
+  ZConnection1.Disconnect();
+  ZConnection1.SetHost(env.FileExists(kLocalServerMarker) ? kLocalHost : remoteHost_);
+  ZConnection1.Connect();
+}
+
+void Catalog::SetWorkQuery(const QString& columns, const QString& nome) {
+  ztmp.SetText({"select " + columns + " from cad_arquivos", "where nome = ?"});
+  ztmp.SetParams({nome});
+}
+
+}  // namespace zv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+
+#include "catalog/CatalogSettings.h"
+#include "catalog/Connection.h"
+#include "catalog/Query.h"
+
+namespace zv {
+
+class Env;
+
+// The catalog's database components: the connection, the catalog list that
+// both grids show, and the work query that moves one entry with its content.
+class Catalog {
+ public:
+  static constexpr const char* kLocalServerMarker = "c:\\tarnvale\\tarnvale.id";
+  static constexpr const char* kLocalHost = "127.0.0.1";
+
+  explicit Catalog(const CatalogSettings& settings);
+
+  // The statement of the catalog list, newest entry first.
+  static QStringList ListText();
+
+  // Chooses the server by the local-server marker and connects.
+  void ChooseServerAndConnect(Env& env);
+
+  // Gives the work query the statement that selects the columns of the
+  // entries named `nome`, the name bound as a parameter.
+  void SetWorkQuery(const QString& columns, const QString& nome);
+
+  Connection ZConnection1;
+  Query Zcad_arquivos;
+  Query ztmp;
+
+ private:
+  std::string remoteHost_;
+};
+
+}  // namespace zv

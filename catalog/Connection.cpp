@@ -1,0 +1,328 @@
+#include "catalog/Connection.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "catalog/DatabaseError.h"
+
+namespace zv {
+namespace {
+
+constexpr size_t kLongDataChunk = 1 << 20;  // larger contents go in pieces
+constexpr size_t kStatementCacheSize = 64;
+
+bool IsLost(unsigned err) { return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST; }
+
+[[noreturn]] void ThrowStatementError(MYSQL_STMT* stmt) {
+  const std::string text = mysql_stmt_error(stmt);
+  if (IsLost(mysql_stmt_errno(stmt))) throw ConnectionLost(DatabaseError::Sql(text).what());
+  throw DatabaseError::Sql(text);
+}
+
+std::string TypeClass(const MYSQL_FIELD& f) {
+  const bool binary = f.charsetnr == 63;
+  const bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
+  switch (f.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR: return "Integer";
+    case MYSQL_TYPE_LONG: return isUnsigned ? "LargeInt" : "Integer";
+    case MYSQL_TYPE_LONGLONG: return "LargeInt";
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE: return "Float";
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: return "BCD";
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: return "DateTime";
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE: return "Date";
+    case MYSQL_TYPE_TIME: return "Time";
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB: return binary ? "Blob" : "Memo";
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET: return binary ? "Bytes" : "String";
+    default: return "Unknown";
+  }
+}
+
+MYSQL_TIME ToMysqlTime(const DateTime& t) {
+  const DateTime::Parts p = t.Decode();
+  MYSQL_TIME mt;
+  std::memset(&mt, 0, sizeof mt);
+  mt.year = static_cast<unsigned>(p.year);
+  mt.month = static_cast<unsigned>(p.month);
+  mt.day = static_cast<unsigned>(p.day);
+  mt.hour = static_cast<unsigned>(p.hour);
+  mt.minute = static_cast<unsigned>(p.minute);
+  mt.second = static_cast<unsigned>(p.second);
+  mt.second_part = static_cast<unsigned long>(p.msec) * 1000;
+  mt.time_type = MYSQL_TIMESTAMP_DATETIME;
+  return mt;
+}
+
+DateTime FromMysqlTime(const MYSQL_TIME& mt) {
+  DateTime::Parts p{static_cast<int>(mt.year), static_cast<int>(mt.month), static_cast<int>(mt.day),
+                    static_cast<int>(mt.hour), static_cast<int>(mt.minute), static_cast<int>(mt.second),
+                    static_cast<int>(mt.second_part / 1000)};
+  if (mt.time_type == MYSQL_TIMESTAMP_TIME) p.year = 1899, p.month = 12, p.day = 30;
+  // A zero date ('0000-00-00') reads as the zero date-time.
+  return DateTime::IsValid(p) ? DateTime::Encode(p) : DateTime();
+}
+
+// Storage for one bound parameter.
+struct ParamSlot {
+  QByteArray bytes;
+  long long integer = 0;
+  MYSQL_TIME time{};
+  unsigned long length = 0;
+  bool longData = false;
+};
+
+// Storage for one result column while rows are fetched.
+struct ColumnSlot {
+  enum class Kind { Text, Bytes, Integer, Time } kind = Kind::Text;
+  std::vector<char> buffer;
+  long long integer = 0;
+  MYSQL_TIME time{};
+  unsigned long length = 0;
+  my_bool isNull = 0;
+  my_bool error = 0;
+};
+
+}  // namespace
+
+Connection::Connection(CatalogSettings settings) : settings_(std::move(settings)), host_(settings_.host) {}
+
+Connection::~Connection() { Disconnect(); }
+
+void Connection::DropStatements() {
+  for (auto& [sql, stmt] : statements_) mysql_stmt_close(stmt);
+  statements_.clear();
+}
+
+void Connection::Disconnect() {
+  if (mysql_ == nullptr) return;
+  DropStatements();
+  mysql_close(mysql_);
+  mysql_ = nullptr;
+}
+
+void Connection::SetHost(const std::string& host) { host_ = host; }
+
+void Connection::Connect() {
+  if (mysql_ != nullptr) return;
+  MYSQL* m = mysql_init(nullptr);
+  if (m == nullptr) throw DatabaseError("Cannot connect to SQL server");
+  // The server converts to the table's own character set.
+  mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  if (mysql_real_connect(m, host_.c_str(), settings_.user.c_str(), settings_.password.c_str(), kDatabase,
+                         settings_.port, nullptr, 0) == nullptr) {
+    const std::string text = mysql_error(m);
+    mysql_close(m);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw DatabaseError("Cannot connect to SQL server");
+    throw DatabaseError::Sql(text);
+  }
+  mysql_ = m;
+}
+
+MYSQL_STMT* Connection::Prepared(const std::string& sql) {
+  if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+  if (statements_.size() >= kStatementCacheSize) DropStatements();
+  MYSQL_STMT* stmt = mysql_stmt_init(mysql_);
+  if (stmt == nullptr) throw DatabaseError::Sql(mysql_error(mysql_));
+  if (mysql_stmt_prepare(stmt, sql.data(), sql.size()) != 0) {
+    const std::string text = mysql_stmt_error(stmt);
+    const unsigned err = mysql_stmt_errno(stmt);
+    mysql_stmt_close(stmt);
+    if (IsLost(err)) throw ConnectionLost(DatabaseError::Sql(text).what());
+    throw DatabaseError::Sql(text);
+  }
+  statements_.emplace(sql, stmt);
+  return stmt;
+}
+
+ResultSet Connection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  Connect();
+  try {
+    return Run(Prepared(sql), params);
+  } catch (const ConnectionLost&) {
+    // The server dropped the idle connection or restarted: once more, anew.
+    Disconnect();
+    Connect();
+    return Run(Prepared(sql), params);
+  }
+}
+
+ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
+  const unsigned long paramCount = mysql_stmt_param_count(stmt);
+  if (paramCount != params.size()) {
+    throw DatabaseError::Sql("statement expects " + std::to_string(paramCount) + " parameters, got " +
+                             std::to_string(params.size()));
+  }
+  std::vector<ParamSlot> slots(params.size());
+  std::vector<MYSQL_BIND> binds(params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    MYSQL_BIND& b = binds[i];
+    std::memset(&b, 0, sizeof b);
+    ParamSlot& s = slots[i];
+    const Value& v = params[i];
+    if (IsNull(v)) {
+      b.buffer_type = MYSQL_TYPE_NULL;
+    } else if (auto* text = std::get_if<QString>(&v)) {
+      s.bytes = text->toUtf8();
+      s.length = static_cast<unsigned long>(s.bytes.size());
+      b.buffer_type = MYSQL_TYPE_STRING;
+      b.buffer = s.bytes.data();
+      b.buffer_length = s.length;
+      b.length = &s.length;
+    } else if (auto* n = std::get_if<qint64>(&v)) {
+      s.integer = *n;
+      b.buffer_type = MYSQL_TYPE_LONGLONG;
+      b.buffer = &s.integer;
+    } else if (auto* t = std::get_if<DateTime>(&v)) {
+      s.time = ToMysqlTime(*t);
+      b.buffer_type = MYSQL_TYPE_DATETIME;
+      b.buffer = &s.time;
+    } else {
+      s.bytes = std::get<QByteArray>(v);
+      s.length = static_cast<unsigned long>(s.bytes.size());
+      b.buffer_type = MYSQL_TYPE_LONG_BLOB;
+      s.longData = static_cast<size_t>(s.bytes.size()) > kLongDataChunk;
+      if (!s.longData) {
+        b.buffer = s.bytes.data();
+        b.buffer_length = s.length;
+        b.length = &s.length;
+      }
+    }
+  }
+  if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()) != 0) ThrowStatementError(stmt);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i].longData) continue;
+    const QByteArray& bytes = slots[i].bytes;
+    for (qsizetype at = 0; at < bytes.size(); at += static_cast<qsizetype>(kLongDataChunk)) {
+      const auto n = std::min<qsizetype>(static_cast<qsizetype>(kLongDataChunk), bytes.size() - at);
+      if (mysql_stmt_send_long_data(stmt, static_cast<unsigned>(i), bytes.constData() + at,
+                                    static_cast<unsigned long>(n)) != 0) {
+        ThrowStatementError(stmt);
+      }
+    }
+  }
+
+  ++statementsSent_;
+  if (mysql_stmt_execute(stmt) != 0) ThrowStatementError(stmt);
+
+  ResultSet result;
+  std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(stmt),
+                                                               &mysql_free_result);
+  if (!meta) return result;  // no rows to read: an insert, update or delete
+
+  const my_bool updateMaxLength = 1;
+  mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+  if (mysql_stmt_store_result(stmt) != 0) ThrowStatementError(stmt);
+  struct FreeResult {
+    MYSQL_STMT* s;
+    ~FreeResult() { mysql_stmt_free_result(s); }
+  } freeResult{stmt};
+
+  const unsigned count = mysql_num_fields(meta.get());
+  const MYSQL_FIELD* fields = mysql_fetch_fields(meta.get());
+  std::vector<ColumnSlot> cols(count);
+  std::vector<MYSQL_BIND> out(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const MYSQL_FIELD& f = fields[i];
+    Column c;
+    c.name = f.name ? f.name : "";
+    c.orgName = f.org_name && *f.org_name ? f.org_name : c.name;
+    c.table = f.org_table ? f.org_table : "";
+    c.primaryKey = (f.flags & PRI_KEY_FLAG) != 0;
+    c.typeClass = TypeClass(f);
+    result.columns.push_back(c);
+
+    ColumnSlot& s = cols[i];
+    MYSQL_BIND& b = out[i];
+    std::memset(&b, 0, sizeof b);
+    b.is_null = &s.isNull;
+    b.error = &s.error;
+    b.length = &s.length;
+    if (c.typeClass == "Integer" || c.typeClass == "LargeInt") {
+      s.kind = ColumnSlot::Kind::Integer;
+      b.buffer_type = MYSQL_TYPE_LONGLONG;
+      b.buffer = &s.integer;
+      b.is_unsigned = (f.flags & UNSIGNED_FLAG) != 0;
+    } else if (c.typeClass == "DateTime" || c.typeClass == "Date" || c.typeClass == "Time") {
+      s.kind = ColumnSlot::Kind::Time;
+      b.buffer_type = MYSQL_TYPE_DATETIME;
+      b.buffer = &s.time;
+    } else {
+      s.kind = (c.typeClass == "Blob" || c.typeClass == "Bytes") ? ColumnSlot::Kind::Bytes : ColumnSlot::Kind::Text;
+      s.buffer.resize(std::max<unsigned long>(f.max_length, 1));
+      b.buffer_type = s.kind == ColumnSlot::Kind::Bytes ? MYSQL_TYPE_LONG_BLOB : MYSQL_TYPE_STRING;
+      b.buffer = s.buffer.data();
+      b.buffer_length = static_cast<unsigned long>(s.buffer.size());
+    }
+  }
+  if (count > 0 && mysql_stmt_bind_result(stmt, out.data()) != 0) ThrowStatementError(stmt);
+
+  result.rows.reserve(mysql_stmt_num_rows(stmt));
+  for (;;) {
+    const int rc = mysql_stmt_fetch(stmt);
+    if (rc == MYSQL_NO_DATA) break;
+    if (rc == 1) ThrowStatementError(stmt);
+    std::vector<Value> row(count);
+    for (unsigned i = 0; i < count; ++i) {
+      ColumnSlot& s = cols[i];
+      if (s.isNull) continue;
+      switch (s.kind) {
+        case ColumnSlot::Kind::Integer: row[i] = static_cast<qint64>(s.integer); break;
+        case ColumnSlot::Kind::Time: row[i] = FromMysqlTime(s.time); break;
+        case ColumnSlot::Kind::Bytes:
+        case ColumnSlot::Kind::Text: {
+          QByteArray bytes;
+          if (s.length > s.buffer.size()) {  // longer than announced: read it whole
+            bytes.resize(static_cast<qsizetype>(s.length));
+            MYSQL_BIND whole;
+            std::memset(&whole, 0, sizeof whole);
+            whole.buffer_type = out[i].buffer_type;
+            whole.buffer = bytes.data();
+            whole.buffer_length = s.length;
+            if (mysql_stmt_fetch_column(stmt, &whole, i, 0) != 0) ThrowStatementError(stmt);
+          } else {
+            bytes = QByteArray(s.buffer.data(), static_cast<qsizetype>(s.length));
+          }
+          if (s.kind == ColumnSlot::Kind::Bytes) {
+            row[i] = std::move(bytes);
+          } else {
+            row[i] = QString::fromUtf8(bytes);
+          }
+          break;
+        }
+      }
+    }
+    result.rows.push_back(std::move(row));
+  }
+  return result;
+}
+
+std::string Connection::ServerVariable(const std::string& name) {
+  if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") != std::string::npos) {
+    throw DatabaseError::Sql("unknown server variable " + name);
+  }
+  const ResultSet r = Execute("SELECT CAST(@@" + name + " AS CHAR)");
+  if (r.rows.empty() || IsNull(r.rows[0][0])) return "";
+  const Value& v = r.rows[0][0];
+  if (auto* text = std::get_if<QString>(&v)) return text->toStdString();
+  if (auto* bytes = std::get_if<QByteArray>(&v)) return bytes->toStdString();
+  return "";
+}
+
+}  // namespace zv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalog/CatalogSettings.h"
+#include "catalog/Value.h"
+
+struct st_mysql;
+struct st_mysql_stmt;
+
+namespace zv {
+
+// A column of a result as the server describes it.
+struct Column {
+  std::string name;      // as the statement names it
+  std::string orgName;   // the table's own column name
+  std::string table;     // the table's own name
+  bool primaryKey = false;
+  // The type class: "String", "Integer", "LargeInt", "DateTime", "Date",
+  // "Time", "Blob", "Memo", "Bytes", "Float", "BCD".
+  std::string typeClass;
+};
+
+struct ResultSet {
+  std::vector<Column> columns;
+  std::vector<std::vector<Value>> rows;
+};
+
+// The one connection to the catalog server ("arquivos"), in autocommit,
+// without login prompt. Statements run as prepared statements with bound
+// parameters; a statement that finds the connection gone reconnects once
+// and runs again (every statement the program sends is safe to repeat).
+class Connection {
+ public:
+  static constexpr const char* kDatabase = "arquivos";
+
+  explicit Connection(CatalogSettings settings);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void Disconnect();
+  // For the next connect; an open connection is not affected.
+  void SetHost(const std::string& host);
+  const std::string& host() const { return host_; }
+  // Throws "SQL Error: ..." or "Cannot connect to SQL server"; stays closed then.
+  void Connect();
+  bool Connected() const { return mysql_ != nullptr; }
+
+  // Runs one statement ("?" marks a parameter) and reads its whole result.
+  ResultSet Execute(const std::string& sql, const std::vector<Value>& params = {});
+
+  // Statements sent to the server since the connection object was made.
+  std::uint64_t statementsSent() const { return statementsSent_; }
+  // A server variable read on the current connection (connects first).
+  std::string ServerVariable(const std::string& name);
+
+ private:
+  st_mysql_stmt* Prepared(const std::string& sql);
+  ResultSet Run(st_mysql_stmt* stmt, const std::vector<Value>& params);
+  void DropStatements();
+
+  CatalogSettings settings_;
+  std::string host_;
+  st_mysql* mysql_ = nullptr;
+  std::map<std::string, st_mysql_stmt*> statements_;
+  std::uint64_t statementsSent_ = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "catalog/Connection.h"
+#include "catalog/Value.h"
+
+namespace zv {
+
+class Env;
+class Query;
+
+enum class FieldType { String, Integer, DateTime, Blob };
+
+// A field the program declares on a query; the result must hold a column of
+// that name and type class.
+struct FieldDef {
+  QString name;
+  FieldType type;
+  int size = 0;          // characters, for text
+  int displayWidth = 0;  // characters, for the grids
+};
+
+// Told when the rows of a query change, so that views follow.
+class QueryObserver {
+ public:
+  virtual ~QueryObserver() = default;
+  virtual void RowsReset() = 0;
+  virtual void CurrentRowChanged(int row) = 0;
+  virtual void RowChanged(int row) = 0;
+  virtual void RowInserted(int row) = 0;
+  virtual void RowRemoved(int row) = 0;
+};
+
+// A declared field of a query, read on the current row (the row in edit
+// while there is one).
+class Field {
+ public:
+  Field(Query& query, int index) : query_(&query), index_(index) {}
+
+  const FieldDef& def() const;
+  bool IsNull() const;
+  QString AsString() const;       // null: ""
+  qint64 AsInteger() const;       // null: 0
+  DateTime AsDateTime() const;    // null: the zero date-time
+  QByteArray AsBytes() const;
+
+  void SetAsString(const QString& text);  // cut to the field's size
+  void SetAsInteger(qint64 value);
+  void SetAsDateTime(DateTime value);
+  void SetAsBytes(const QByteArray& bytes);
+  void Clear();
+
+  // Whole-file transfer of a content field.
+  void LoadFromFile(Env& env, const std::string& path);
+  void SaveToFile(Env& env, const std::string& path) const;
+
+ private:
+  const Value& Read() const;
+  void Write(Value v);
+  Query* query_;
+  int index_;
+};
+
+// An updatable result over one table, read whole into memory. Every change
+// posted reaches the server at once, one statement per change.
+class Query {
+ public:
+  enum class State { Inactive, Browse, Edit, Insert };
+
+  Query(std::string name, Connection& connection, std::vector<FieldDef> fields);
+
+  const std::string& name() const { return name_; }
+  State state() const { return state_; }
+  bool Active() const { return state_ != State::Inactive; }
+  const std::vector<FieldDef>& fields() const { return fields_; }
+
+  // Replaces the statement line by line; closes the query.
+  void SetText(const QStringList& lines);
+  QStringList text() const { return lines_; }
+  // Values for the statement's "?" marks, in order.
+  void SetParams(std::vector<Value> params);
+
+  void Open();
+  void Close();
+  void First();
+  void Next();
+  bool Eof() const;
+  int RecordCount() const;
+  int RecNo() const { return current_; }  // -1 without a row
+  // Makes the row current (a grid's click); posts an edit first.
+  void MoveTo(int row);
+
+  Field FieldByName(const QString& name);
+  int FieldIndex(const QString& name) const;  // -1 when not declared
+  // A field of any row, for views: never the edit buffer's.
+  const Value& ValueAt(int row, int fieldIndex) const;
+
+  void Edit();
+  void Append();
+  void Post();
+  void Cancel();
+  void ApplyUpdates();
+  void CommitUpdates();
+  void Delete();
+  void Refresh();
+
+  void AddObserver(QueryObserver* o);
+  void RemoveObserver(QueryObserver* o);
+
+ private:
+  friend class Field;
+  using Row = std::vector<Value>;
+
+  void CheckActive() const;
+  [[noreturn]] void Fail(const std::string& text) const;
+  void CheckBrowseMode();
+  std::vector<int> CheckFields(const ResultSet& r) const;
+  // The statement's WHERE clause and values that find the row as read.
+  void KeyOf(const Row& original, std::string& where, std::vector<Value>& values) const;
+  std::string QuotedTable() const;
+  int ColumnOf(int fieldIndex) const { return fieldColumns_[static_cast<size_t>(fieldIndex)]; }
+  bool IsContent(size_t column) const;
+  void SetCurrent(int row);
+  template <typename F>
+  void Notify(F f);
+
+  std::string name_;
+  Connection& connection_;
+  std::vector<FieldDef> fields_;
+  QStringList lines_;
+  std::vector<Value> params_;
+
+  State state_ = State::Inactive;
+  std::vector<Column> columns_;
+  std::vector<int> fieldColumns_;  // declared field -> result column
+  std::vector<Row> rows_;
+  int current_ = -1;
+  bool eof_ = true;
+  Row buffer_;  // the row in edit
+  std::vector<QueryObserver*> observers_;
+};
+
+}  // namespace zv

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "catalog/Catalog.h"
+#include "support/TempDrive.h"
+#include "support/ErrorOf.h"
+#include "support/TestServer.h"
+#include "system/PosixEnv.h"
+
+namespace zv {
+namespace {
+
+using test::ErrorOf;
+
+class CatalogConnection : public test::ServerTest {};
+
+TEST_F(CatalogConnection, TheLocalServerMarkerChoosesTheHost) {
+  test::TempDrive d;
+  PosixEnv env(d.map());
+  CatalogSettings remote = config.app;
+  remote.host = "127.0.0.2";  // nothing listens there
+  {
+    Catalog catalog(remote);
+    d.File(d.C("tarnvale/tarnvale.id"));
+    catalog.ChooseServerAndConnect(env);
+    EXPECT_EQ(catalog.ZConnection1.host(), "127.0.0.1");
+    EXPECT_TRUE(catalog.ZConnection1.Connected());
+  }
+  test::fs::remove(d.C("tarnvale/tarnvale.id"));
+  d.Folder(d.C("tarnvale/tarnvale.id"));  // a folder is no marker
+  Catalog catalog(remote);
+  const std::string error = ErrorOf([&] { catalog.ChooseServerAndConnect(env); });
+  EXPECT_EQ(catalog.ZConnection1.host(), "127.0.0.2");
+  EXPECT_EQ(error.rfind("SQL Error: ", 0), 0u) << error;
+  EXPECT_NE(error.back(), ' ');
+  EXPECT_FALSE(catalog.ZConnection1.Connected());
+}
+
+TEST_F(CatalogConnection, ARefusedLoginNamesTheServersReasonButNotThePassword) {
+  CatalogSettings wrong = config.app;
+  wrong.password = "not-the-password-42";
+  Catalog catalog(wrong);
+  const std::string error = ErrorOf([&] { catalog.ZConnection1.Connect(); });
+  EXPECT_EQ(error.rfind("SQL Error: Access denied", 0), 0u) << error;
+  EXPECT_EQ(error.find("not-the-password-42"), std::string::npos);
+}
+
+TEST_F(CatalogConnection, TheFirstOpenAfterAFailedStartConnects) {
+  admin->Execute("CREATE USER IF NOT EXISTS 'flaky'@'127.0.0.1' IDENTIFIED BY 'flaky-pw' ACCOUNT LOCK");
+  admin->Execute("GRANT SELECT, UPDATE ON arquivos.* TO 'flaky'@'127.0.0.1'");
+  admin->Execute("ALTER USER 'flaky'@'127.0.0.1' ACCOUNT LOCK");
+  Insert("a.exe", DateTime::Encode(2022, 1, 1));
+  CatalogSettings flaky = config.app;
+  flaky.user = "flaky";
+  flaky.password = "flaky-pw";
+  Catalog catalog(flaky);
+  EXPECT_EQ(ErrorOf([&] { catalog.ZConnection1.Connect(); }).rfind("SQL Error: ", 0), 0u);
+  EXPECT_EQ(ErrorOf([&] { catalog.Zcad_arquivos.First(); }),
+            "Zcad_arquivos: Cannot perform this operation on a closed dataset");
+  admin->Execute("ALTER USER 'flaky'@'127.0.0.1' ACCOUNT UNLOCK");
+  catalog.Zcad_arquivos.Open();
+  EXPECT_TRUE(catalog.ZConnection1.Connected());
+  EXPECT_EQ(catalog.Zcad_arquivos.FieldByName("nome").AsString(), "a.exe");
+  admin->Execute("DROP USER 'flaky'@'127.0.0.1'");
+}
+
+TEST_F(CatalogConnection, AConnectionKilledByTheServerIsMadeAgainOnce) {
+  Insert("a.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"));
+  Catalog catalog(config.app);
+  catalog.Zcad_arquivos.Open();
+  const auto id = std::get<qint64>(catalog.ZConnection1.Execute("SELECT CONNECTION_ID()").rows[0][0]);
+  admin->Execute("KILL CONNECTION " + std::to_string(id));
+  catalog.Zcad_arquivos.Edit();
+  catalog.Zcad_arquivos.FieldByName("selecao").SetAsString("S");
+  catalog.Zcad_arquivos.Post();
+  EXPECT_EQ(Stored("a.exe", "selecao"), Value(QString("S")));
+}
+
+TEST_F(CatalogConnection, AServerRestartBetweenTwoActionsDoesNotBreakTheNext) {
+  Insert("a.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"));
+  Catalog catalog(config.app);
+  catalog.Zcad_arquivos.Open();
+  admin.reset();
+  const std::string dir = config.file.substr(0, config.file.rfind('/'));
+  const std::string script = std::string(ZV_SOURCE_DIR) + "/scripts/mariadb";
+  ASSERT_EQ(std::system((script + " stop " + dir + " >/dev/null && " + script + " start " + dir + " >/dev/null").c_str()), 0);
+  catalog.Zcad_arquivos.Refresh();
+  EXPECT_EQ(catalog.Zcad_arquivos.FieldByName("nome").AsString(), "a.exe");
+  catalog.Zcad_arquivos.Edit();
+  catalog.Zcad_arquivos.FieldByName("selecao").SetAsString("S");
+  catalog.Zcad_arquivos.Post();
+  admin = std::make_unique<Connection>(config.admin);
+  EXPECT_EQ(Stored("a.exe", "selecao"), Value(QString("S")));
+}
+
+}  // namespace
+}  // namespace zv
