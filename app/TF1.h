@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/MemoPane.h"
+#include "app/Panes.h"
+#include "app/Settings.h"
+#include "catalog/Catalog.h"
+#include "catalog/grid/CatalogModel.h"
+#include "catalog/grid/DBGrid.h"
+#include "catalog/grid/FlagColumnDelegate.h"
+#include "catalog/grid/ImageList.h"
+#include "system/Env.h"
+
+namespace zv {
+
+class WrappingCheckBox;
+
+// The main window: three pages over the activity log. It owns every
+// component and all state of a run; its handlers start the actions.
+class TF1 : public QWidget, private MessagePump {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kCaption = "Velkor_atualiza - Versão 2022-12-14";
+  static constexpr const char* kPastaUpload = "x:\\tarnvale\\aapendrive\\";
+  static constexpr const char* kPastaDestino = "c:\\tarnvale\\";
+
+  // Creates the window and runs its start-up (FormCreate); a failed step is
+  // shown in the error box and the window is still made.
+  TF1(Env& env, const Settings& settings, QWidget* parent = nullptr);
+  ~TF1() override;
+
+  // The ratio of the screen's setting to 96 dots per inch.
+  double scale() const { return scale_; }
+  int Scaled(int pixels) const;
+
+  // Components, as the window's designer names them.
+  QTabWidget* PageControl1;
+  QWidget* PagDown;
+  QGroupBox* GroupBox1;
+  QFrame* Panel1;
+  DBGrid* DBG;
+  QPushButton* btnVerifica;
+  QPushButton* btnDownload;
+  QWidget* tabUpload;
+  QGroupBox* GroupBox2;
+  QFrame* Panel2;
+  DBGrid* DBGrid2;
+  QPushButton* Button1;
+  QListWidget* FileListBox1;
+  QWidget* TabSheet2;
+  MemoPane* mLixo;
+  QPushButton* btnPreparaDelecao;
+  QPushButton* btnExclui;
+  WrappingCheckBox* chkExcluiAutomaticamente;
+  QFrame* Panel3;
+  MemoPane* Memo1;
+  QTimer* Timer1;
+  QMenu* mnuDelete;
+  QAction* ExcluiArquivo1;
+  ImageList ImageList1;
+  Catalog catalog;  // ZConnection1, Zcad_arquivos, ztmp
+  CatalogModel* DataSource1;
+  FlagColumnDelegate* flagPainter;
+
+  // Folders the catalog actions work on.
+  QString PastaUpload;
+  QString PastaDestino;
+
+  bool UploadPageShown() const;
+
+  // Handlers.
+  void FormCreate();
+  void FormShow();
+  void ExcluiArquivo1Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void HandlePendingMessages() override;
+
+  Env& env_;
+  std::optional<std::string> settingsProblem_;
+  double scale_ = 1.0;
+  bool shown_ = false;
+};
+
+}  // namespace zv

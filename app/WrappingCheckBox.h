@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QCheckBox>
+
+namespace zv {
+
+// A check box whose text wraps onto further lines within its width.
+class WrappingCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override;
+};
+
+}  // namespace zv

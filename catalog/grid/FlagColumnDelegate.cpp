@@ -1,0 +1,46 @@
+#include "catalog/grid/FlagColumnDelegate.h"
+
+#include <QPainter>
+
+#include "catalog/grid/DBGrid.h"
+
+namespace zv {
+
+FlagColumnDelegate::FlagColumnDelegate(DBGrid* grid, const ImageList& images)
+    : QStyledItemDelegate(grid), grid_(grid), images_(images) {}
+
+void FlagColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  painter->save();
+  painter->setPen(option.palette.color(QPalette::Mid));
+  painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+  painter->restore();
+  const bool selectedAndFocused = (option.state & QStyle::State_Selected) && grid_->hasFocus();
+  QRect cell = option.rect;
+  cell.setBottom(cell.bottom() - 1);  // the row line stays
+  DBGDrawColumnCell(*painter, cell, index.column(), index.row(), selectedAndFocused);
+}
+
+void FlagColumnDelegate::DBGDrawColumnCell(QPainter& canvas, const QRect& rect, int column, int row,
+                                           bool selectedAndFocused) const {
+  CatalogModel* source = grid_->dataSource();
+  if (source == nullptr || source->FieldName(column) != QLatin1String("selecao")) return;
+  Query& list = source->query();
+  const int field = list.FieldIndex("selecao");
+  const auto flagOf = [&] {
+    const Value& v = list.ValueAt(row, field);
+    return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString();
+  };
+  const QString flag = flagOf();
+  if (flag.isEmpty() || !QStringLiteral("S/N/D").contains(flag)) return;
+  const QPalette& palette = grid_->palette();
+  canvas.fillRect(rect, selectedAndFocused ? palette.color(QPalette::Active, QPalette::Highlight)
+                                           : palette.color(QPalette::Base));
+  const QPoint at(rect.left() + 2, rect.top());
+  if (flagOf() == "S") canvas.drawPixmap(at, images_.Image(0));
+  if (flagOf() == "N") canvas.drawPixmap(at, images_.Image(2));
+  if (flagOf() == "D") canvas.drawPixmap(at, images_.Image(4));
+}
+
+}  // namespace zv

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "app/ErrorBox.h"
+#include "app/WrappingCheckBox.h"
+#include "tests/app/WindowFixture.h"
+
+namespace zv {
+namespace {
+
+using test::WindowTest;
+
+class Startup : public WindowTest {};
+
+QRect Geometry(QWidget* w) { return w->geometry(); }
+
+TEST_F(Startup, ControlsSitWhereTheLayoutPutsThem) {
+  auto F1 = Open();
+  F1->show();
+  const auto S = [&](int x, int y, int w, int h) {
+    return QRect(F1->Scaled(x), F1->Scaled(y), F1->Scaled(w), F1->Scaled(h));
+  };
+  EXPECT_EQ(F1->size(), QSize(F1->Scaled(446), F1->Scaled(590)));
+  struct Case { QWidget* control; QWidget* container; QRect rect; } cases[] = {
+      {F1->PageControl1, F1.get(), S(0, 0, 446, 507)},
+      {F1->Panel3, F1.get(), S(0, 507, 446, 83)},
+      {F1->Memo1, F1->Panel3, S(6, 6, 434, 71)},
+      {F1->btnVerifica, F1->Panel1, S(315, 386, 93, 25)},
+      {F1->btnDownload, F1->Panel1, S(314, 414, 96, 25)},
+      {F1->Button1, F1->Panel2, S(335, 160, 75, 25)},
+      {F1->FileListBox1, F1->tabUpload, S(392, 32, 145, 97)},
+      {F1->btnPreparaDelecao, F1->TabSheet2, S(312, 40, 106, 25)},
+      {F1->btnExclui, F1->TabSheet2, S(312, 120, 106, 25)},
+      {F1->chkExcluiAutomaticamente, F1->TabSheet2, S(312, 64, 106, 44)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.control->parentWidget(), c.container) << c.control->objectName().toStdString();
+    EXPECT_EQ(Geometry(c.control), c.rect) << c.control->objectName().toStdString();
+  }
+  // Aligned controls fill what their container leaves them.
+  const QSize page = F1->PagDown->size();
+  EXPECT_EQ(Geometry(F1->GroupBox1), QRect(QPoint(0, 0), page));
+  EXPECT_EQ(Geometry(F1->Panel1), QRect(F1->Scaled(2), F1->Scaled(15), page.width() - F1->Scaled(4),
+                                        page.height() - F1->Scaled(17)));
+  EXPECT_EQ(Geometry(F1->DBG), F1->Panel1->rect().marginsRemoved(QMargins(F1->Scaled(11), F1->Scaled(11),
+                                                                         F1->Scaled(11), F1->Scaled(11))));
+  EXPECT_EQ(Geometry(F1->mLixo), QRect(QPoint(0, 0), F1->TabSheet2->size()));
+  EXPECT_EQ(F1->GroupBox2->width(), F1->Scaled(446));  // wider than its page
+  EXPECT_GT(F1->GroupBox2->width(), F1->PagDown->width());
+  // Buttons keep their place when the window grows; aligned controls follow.
+  F1->resize(F1->width() + 100, F1->height() + 50);
+  EXPECT_EQ(Geometry(F1->btnVerifica), S(315, 386, 93, 25));
+  EXPECT_EQ(Geometry(F1->Panel3), QRect(0, F1->height() - F1->Scaled(83), F1->width(), F1->Scaled(83)));
+  EXPECT_EQ(F1->PageControl1->height(), F1->height() - F1->Scaled(83));
+}
+
+TEST_F(Startup, TextsPagesAndStatesOfANewWindow) {
+  auto F1 = Open();
+  EXPECT_EQ(F1->windowTitle(), QString::fromUtf8("Velkor_atualiza - Versão 2022-12-14"));
+  const QTabWidget* pages = F1->PageControl1;
+  ASSERT_EQ(pages->count(), 3);
+  EXPECT_EQ(pages->tabText(0), "Download");
+  EXPECT_EQ(pages->tabText(1), "Upload de Arquivos");
+  EXPECT_EQ(pages->tabText(2), "Limpa Temporarios");
+  EXPECT_EQ(pages->currentWidget(), F1->PagDown);
+  EXPECT_EQ(F1->GroupBox1->title(), "Arquivos");
+  EXPECT_EQ(F1->btnVerifica->text(), "Verifica");
+  EXPECT_TRUE(F1->btnVerifica->isEnabled());
+  EXPECT_EQ(F1->btnDownload->text(), "Download");
+  EXPECT_FALSE(F1->btnDownload->isEnabled());
+  EXPECT_FALSE(F1->btnDownload->icon().isNull());
+  EXPECT_EQ(F1->Button1->text(), "CarregaxBD");
+  EXPECT_EQ(F1->btnPreparaDelecao->text(), "PreparaDelecao");
+  EXPECT_EQ(F1->btnExclui->text(), "Exclui");
+  EXPECT_EQ(F1->chkExcluiAutomaticamente->text(), "Exclui Automaticamente");
+  EXPECT_FALSE(F1->chkExcluiAutomaticamente->isChecked());
+  EXPECT_EQ(F1->mLixo->Lines(), QStringList{"mLixo"});
+  EXPECT_EQ(F1->mLixo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(F1->Memo1->Count(), 0);
+  EXPECT_EQ(F1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_FALSE(F1->Memo1->isReadOnly());
+  EXPECT_EQ(F1->ExcluiArquivo1->text(), "Exclui Arquivo");
+  EXPECT_FALSE(F1->Timer1->isActive());
+  EXPECT_EQ(F1->Timer1->interval(), 3000);
+  EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+}
+
+TEST_F(Startup, ANormalStartPlacesTheWindowAndListsTheCatalog) {
+  Insert("velkor.dll", DateTime::Encode(2022, 12, 10, 8, 0), qint64(1024), QString("N"));
+  Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(2048), QString("S"));
+  drive.AddDrive('x');
+  drive.Folder(drive.root() / "x" / "TarnVale" / "AAPendrive");
+  drive.File(drive.root() / "x" / "TarnVale" / "AAPendrive" / "novo.dll");
+  auto F1 = Open();
+  ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+  EXPECT_EQ(F1->pos(), QPoint(screenWidth - F1->Scaled(454), 0));
+  EXPECT_EQ(F1->PastaUpload, "x:\\tarnvale\\aapendrive\\");
+  EXPECT_EQ(F1->PastaDestino, "c:\\tarnvale\\");
+  EXPECT_TRUE(F1->UploadPageShown());
+  ASSERT_EQ(F1->FileListBox1->count(), 1);
+  EXPECT_EQ(F1->FileListBox1->item(0)->text(), "novo.dll");
+  EXPECT_FALSE(F1->FileListBox1->isVisibleTo(F1.get()));
+  ASSERT_EQ(F1->DataSource1->rowCount(), 2);
+  EXPECT_EQ(F1->DataSource1->index(0, 1).data().toString(), "velkor.exe");
+  EXPECT_EQ(F1->DBGrid2->model(), F1->DBG->model());
+}
+
+TEST_F(Startup, TheUploadPageNeedsAFolderNotAFile) {
+  drive.AddDrive('x');
+  drive.File(drive.root() / "x" / "tarnvale" / "aapendrive");
+  auto withFile = Open();
+  EXPECT_FALSE(withFile->UploadPageShown());
+  auto withoutDrive = [&] {
+    Settings s;
+    s.catalog = config.app;
+    env = std::make_unique<PosixEnv>(DriveMap{{{'c', drive.C().string()}}, ""});
+    return std::make_unique<TF1>(*env, s);
+  }();
+  EXPECT_FALSE(withoutDrive->UploadPageShown());
+  EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
+TEST_F(Startup, AFailedConnectIsShownAndTheWindowStillOpens) {
+  drive.AddDrive('x');
+  drive.Folder(drive.root() / "x" / "tarnvale" / "aapendrive");
+  Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41));
+  CatalogSettings refused = config.app;
+  refused.password = "wrong-password";
+  auto F1 = Open(refused);
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_TRUE(boxes.errors[0].startsWith("SQL Error: Access denied")) << boxes.errors[0].toStdString();
+  // The server's text ends in ")", so no full stop is added.
+  EXPECT_TRUE(boxes.errors[0].endsWith("(using password: YES)")) << boxes.errors[0].toStdString();
+  EXPECT_EQ(boxes.captions[0], ApplicationTitle());
+  EXPECT_EQ(F1->pos(), QPoint(692, 59));
+  EXPECT_TRUE(F1->PastaUpload.isEmpty());
+  EXPECT_TRUE(F1->PastaDestino.isEmpty());
+  EXPECT_FALSE(F1->UploadPageShown());
+  EXPECT_FALSE(F1->catalog.Zcad_arquivos.Active());
+  EXPECT_EQ(F1->DataSource1->rowCount(), 0);
+  EXPECT_EQ(F1->PageControl1->currentWidget(), F1->PagDown);
+}
+
+TEST_F(Startup, ASettingsFileOthersMayReadStopsTheStart) {
+  auto F1 = Open(std::nullopt, std::string("The settings file \"/etc/zv.conf\" holds the catalog password"));
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_EQ(boxes.errors[0], "The settings file \"/etc/zv.conf\" holds the catalog password.");
+  EXPECT_FALSE(F1->catalog.ZConnection1.Connected());
+  EXPECT_FALSE(F1->catalog.Zcad_arquivos.Active());
+}
+
+TEST(ErrorBoxRules, TheTitleComesFromTheExecutableName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/zeredavarudeze", "zeredavarudeze"},
+      {"/opt/tarnvale/ZeredaVarudeze.exe", "Zeredavarudeze"},
+      {"/opt/VELKOR.Updater.exe", "Velkor"},
+      {"/x/.hidden", ""},
+  };
+  for (const auto& [path, title] : cases) EXPECT_EQ(ApplicationTitleOf(path), title) << path;
+}
+
+TEST(ErrorBoxRules, AFullStopIsAddedAfterCharactersThatSortAfterIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Cannot connect to SQL server", "Cannot connect to SQL server."},
+      {"SQL Error: Lost connection (111)", "SQL Error: Lost connection (111)"},
+      {"Pronto!", "Pronto!"},
+      {"Done.", "Done."},
+      {"a,", "a,"},
+      {"a-", "a-"},
+      {"a ", "a "},
+      {"File not found 2", "File not found 2."},
+      {"Arquivo sem permissão", "Arquivo sem permissão."},
+      {"", ""},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(WithFullStop(QString::fromUtf8(message)), QString::fromUtf8(shown));
+}
+
+}  // namespace
+}  // namespace zv
