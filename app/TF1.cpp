@@ -1,6 +1,7 @@
 #include "app/TF1.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -26,6 +27,12 @@ TF1::TF1(Env& env, const Settings& settings, QWidget* parent)
     : QWidget(parent), catalog(settings.catalog), env_(env), settingsProblem_(settings.problem) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) scale_ = screen->logicalDotsPerInch() / 96.0;
   CreateComponents();
+  acoes_ = std::make_unique<CatalogActions>(
+      env_, catalog,
+      CatalogActions::Window{*Memo1, *this, PastaDestino, PastaUpload,
+                             [this](bool enabled) { btnDownload->setEnabled(enabled); }},
+      QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  WireHandlers();
   Guarded([this] { FormCreate(); });
 }
 
@@ -133,7 +140,7 @@ void TF1::CreateComponents() {
   mnuDelete->setObjectName("mnuDelete");
   ExcluiArquivo1 = mnuDelete->addAction("Exclui Arquivo");
   ExcluiArquivo1->setObjectName("ExcluiArquivo1");
-  connect(ExcluiArquivo1, &QAction::triggered, this, [this] { Guarded([this] { ExcluiArquivo1Click(); }); });
+  connect(ExcluiArquivo1, &QAction::triggered, this, [this] { RunAction([this] { ExcluiArquivo1Click(); }); });
 
   DataSource1 = new CatalogModel(catalog.Zcad_arquivos, this);
   DBG->SetDataSource(DataSource1);
@@ -200,7 +207,47 @@ void TF1::showEvent(QShowEvent* event) {
   Guarded([this] { FormShow(); });
 }
 
-void TF1::FormShow() { repaint(); }
+void TF1::WireHandlers() {
+  connect(btnVerifica, &QPushButton::clicked, this, [this] { RunAction([this] { btnVerificaClick(); }); });
+  connect(btnDownload, &QPushButton::clicked, this, [this] { RunAction([this] { btnDownloadClick(); }); });
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    // Never inside another action: the tick comes again.
+    if (!busy_) RunAction([this] { Timer1Timer(); });
+  });
+}
+
+void TF1::RunAction(const std::function<void()>& action) {
+  if (busy_) return;
+  busy_ = true;
+  DBG->SetDeletionBlocked(true);
+  DBGrid2->SetDeletionBlocked(true);
+  ExcluiArquivo1->setEnabled(false);
+  Guarded(action);
+  ExcluiArquivo1->setEnabled(true);
+  DBGrid2->SetDeletionBlocked(false);
+  DBG->SetDeletionBlocked(false);
+  busy_ = false;
+}
+
+void TF1::FormShow() {
+  repaint();
+  // The unattended run: the marker is consumed on sight.
+  if (env_.FileExists(kUnattendedMarker)) {
+    env_.DeleteFile(kUnattendedMarker);
+    Timer1->start();
+  }
+}
+
+void TF1::btnVerificaClick() { acoes_->VerificaArquivos(); }
+
+void TF1::btnDownloadClick() { acoes_->btnDownloadClick(); }
+
+void TF1::Timer1Timer() {
+  Timer1->stop();
+  btnVerificaClick();
+  env_.Sleep(kUnattendedPause);
+  btnDownloadClick();
+}
 
 bool TF1::UploadPageShown() const { return PageControl1->isTabVisible(PageControl1->indexOf(tabUpload)); }
 

@@ -17,6 +17,7 @@
 #include "app/Panes.h"
 #include "app/Settings.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogActions.h"
 #include "catalog/grid/CatalogModel.h"
 #include "catalog/grid/DBGrid.h"
 #include "catalog/grid/FlagColumnDelegate.h"
@@ -36,6 +37,8 @@ class TF1 : public QWidget, private MessagePump {
   static constexpr const char* kCaption = "Velkor_atualiza - Versão 2022-12-14";
   static constexpr const char* kPastaUpload = "x:\\tarnvale\\aapendrive\\";
   static constexpr const char* kPastaDestino = "c:\\tarnvale\\";
+  static constexpr const char* kUnattendedMarker = "c:\\tarnvale\\temp\\Automatica.id";
+  static constexpr int kUnattendedPause = 3000;
 
   // Creates the window and runs its start-up (FormCreate); a failed step is
   // shown in the error box and the window is still made.
@@ -84,19 +87,31 @@ class TF1 : public QWidget, private MessagePump {
   // Handlers.
   void FormCreate();
   void FormShow();
+  void btnVerificaClick();
+  void btnDownloadClick();
+  void Timer1Timer();
   void ExcluiArquivo1Click();
+
+  // Whether an action is running; clicks meanwhile are not taken.
+  bool busy() const { return busy_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void CreateComponents();
+  void WireHandlers();
   void HandlePendingMessages() override;
+  // The event boundary of an action: runs it unless one is running, and
+  // shows what it raises in the error box.
+  void RunAction(const std::function<void()>& action);
 
   Env& env_;
   std::optional<std::string> settingsProblem_;
   double scale_ = 1.0;
   bool shown_ = false;
+  bool busy_ = false;
+  std::unique_ptr<CatalogActions> acoes_;
 };
 
 }  // namespace zv

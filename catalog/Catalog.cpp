@@ -37,3 +37,15 @@ void Catalog::SetWorkQuery(const QString& columns, const QString& nome) {
 }
 
 }  // namespace zv
+
+namespace zv {
+
+void Catalog::RowWriteBack(const QString& field, const QString& value) {
+  Zcad_arquivos.Edit();
+  Zcad_arquivos.FieldByName(field).SetAsString(value);
+  Zcad_arquivos.Post();
+  Zcad_arquivos.ApplyUpdates();
+  Zcad_arquivos.CommitUpdates();
+}
+
+}  // namespace zv

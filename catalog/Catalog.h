@@ -29,6 +29,10 @@ class Catalog {
   // entries named `nome`, the name bound as a parameter.
   void SetWorkQuery(const QString& columns, const QString& nome);
 
+  // Writes one text field of the catalog list's current row back to the
+  // server: edit, set, post, apply, commit. The list stays on the row.
+  void RowWriteBack(const QString& field, const QString& value);
+
   Connection ZConnection1;
   Query Zcad_arquivos;
   Query ztmp;

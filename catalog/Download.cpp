@@ -1,0 +1,54 @@
+#include "catalog/CatalogActions.h"
+#include "system/Texts.h"
+
+namespace zv {
+
+void CatalogActions::btnDownloadClick() {
+  Query& list = catalog_.Zcad_arquivos;
+  // The flags as the server holds them now, from the newest entry.
+  list.SetText(Catalog::ListText());
+  list.Open();
+  w_.Memo1.Replace("Realizando Download dos Arquivos...");
+  while (!list.Eof()) {
+    if (list.FieldByName("selecao").AsString() == "S") {
+      const QString nome = list.FieldByName("nome").AsString();
+      w_.Memo1.Append("Baixando arquivo [" + nome + "]");
+      w_.Memo1.Repaint();
+      const std::string name = nome.toStdString();
+      const bool itself = LowerAZ(name) == "zeredavarudeze.exe" ||
+                          EqualsIgnoringCaseAZ(name, ownExecutable_.toStdString());
+      if (!itself && IsPlainFileName(name)) env_.TerminateProcesses(name);
+      BaixaArquivo(nome);
+    }
+    list.Next();
+  }
+  w_.Memo1.Append("Pronto!");
+  w_.SetDownloadEnabled(false);
+}
+
+void CatalogActions::BaixaArquivo(const QString& nome) {
+  catalog_.RowWriteBack("selecao", "D");
+  catalog_.SetWorkQuery("nome,arquivo,data,tamanho,selecao", nome);
+  Query& ztmp = catalog_.ztmp;
+  ztmp.Open();
+  QString outcome = "N";
+  if (ztmp.RecordCount() == 0) {
+    // The entry left the catalog since the list was read: the local file
+    // stays as it is and the entry is due again.
+    outcome = "S";
+  } else if (!IsPlainFileName(nome.toStdString())) {
+    outcome = "S";  // a drive or folder part: no file of the folder is written
+  } else {
+    try {
+      const std::string path = (w_.PastaDestino + nome).toStdString();
+      ztmp.FieldByName("arquivo").SaveToFile(env_, path);
+      const DateTime data = ztmp.FieldByName("data").AsDateTime();
+      env_.SetFileTime(path, data);  // AjustaDataArquivo: silent when it cannot
+    } catch (...) {
+      outcome = "S";
+    }
+  }
+  catalog_.RowWriteBack("selecao", outcome);
+}
+
+}  // namespace zv

@@ -1,0 +1,46 @@
+#include "catalog/CatalogActions.h"
+#include "system/Texts.h"
+
+namespace zv {
+
+CatalogActions::CatalogActions(Env& env, Catalog& catalog, Window window, QString ownExecutable)
+    : env_(env), catalog_(catalog), w_(std::move(window)), ownExecutable_(std::move(ownExecutable)) {}
+
+QString CatalogActions::ComparisonText(DateTime t) {
+  const DateTime::Parts p = t.Decode();
+  return QString::asprintf("%02d-%02d-%04d %02d:%02d", p.day, p.month, p.year, p.hour, p.minute);
+}
+
+void CatalogActions::VerificaArquivos() {
+  Query& list = catalog_.Zcad_arquivos;
+  w_.Memo1.Replace("Verificando...");
+  list.First();
+  w_.PastaDestino = "c:\\tarnvale\\";
+  w_.Memo1.Append("Destino:" + w_.PastaDestino);
+  int updates = 0;
+  while (!list.Eof()) {
+    const QString nome = list.FieldByName("nome").AsString();
+    const DateTime data = list.FieldByName("data").AsDateTime();
+    // A name with a drive or folder part names no file of the folder.
+    DateTime local;
+    if (IsPlainFileName(nome.toStdString())) {
+      const std::string path = (w_.PastaDestino + nome).toStdString();
+      if (env_.FileExists(path)) local = env_.FileTime(path);
+    }
+    QString flag;
+    if (ComparisonText(data) != ComparisonText(local)) {
+      w_.Memo1.Append(nome + QString::fromUtf8(" Atualização Necessaria..."));
+      flag = "S";
+      ++updates;
+    } else {
+      w_.Memo1.Append(nome + QString::fromUtf8(" Não é Necessária..."));
+      flag = "N";
+    }
+    catalog_.RowWriteBack("selecao", flag);
+    list.Next();
+  }
+  if (updates > 0) w_.SetDownloadEnabled(true);
+  list.Refresh();
+}
+
+}  // namespace zv

@@ -1,0 +1,236 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "support/ErrorOf.h"
+#include "support/ProgramCopies.h"
+#include "support/TestServer.h"
+#include "tests/catalog/Workstation.h"
+
+namespace zv {
+namespace {
+
+using test::TempDrive;
+using test::Workstation;
+
+class Download : public test::ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    ws = std::make_unique<Workstation>(config.app);
+  }
+  QString Flag(const QString& nome) {
+    const Value v = Stored(nome, "selecao");
+    return IsNull(v) ? QString("<null>") : std::get<QString>(v);
+  }
+  static QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+  std::unique_ptr<Workstation> ws;
+};
+
+TEST_F(Download, OnlyEntriesFlaggedSAreWrittenNewestFirst) {
+  const DateTime newest = DateTime::Encode(2022, 12, 14, 9, 41);
+  const DateTime older = DateTime::Encode(2022, 12, 10, 8, 0);
+  Insert("velkor.exe", newest, qint64(4), QString("S"), QByteArray("EXE!"));
+  Insert("velkor.dll", older, qint64(3), QString("S"), QByteArray("DLL"));
+  Insert("feito.dll", newest, qint64(1), QString("N"), QByteArray("n"));
+  Insert("andamento.dll", newest, qint64(1), QString("D"), QByteArray("d"));
+  Insert("minusculo.dll", newest, qint64(1), QString("s"), QByteArray("s"));
+  Insert("novo.dll", newest, qint64(1), Value{}, QByteArray("?"));
+  ws->Start();
+  ws->downloadEnabled = true;
+  ws->actions.btnDownloadClick();
+
+  EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Baixando arquivo [velkor.exe]",
+                                        "Baixando arquivo [velkor.dll]", "Pronto!"}));
+  EXPECT_EQ(ws->log.repaints, 2);
+  EXPECT_FALSE(ws->downloadEnabled);
+  EXPECT_EQ(TempDrive::Read(ws->Local("velkor.exe")), "EXE!");
+  EXPECT_EQ(TempDrive::Read(ws->Local("velkor.dll")), "DLL");
+  EXPECT_EQ(ws->env.FileTime("c:\\tarnvale\\velkor.exe"), newest);
+  EXPECT_EQ(ws->env.FileTime("c:\\tarnvale\\velkor.dll"), older);
+  for (const char* skipped : {"feito.dll", "andamento.dll", "minusculo.dll", "novo.dll"}) {
+    EXPECT_FALSE(test::fs::exists(ws->Local(skipped))) << skipped;
+  }
+  EXPECT_EQ(Flag("velkor.exe"), "N");
+  EXPECT_EQ(Flag("velkor.dll"), "N");
+  EXPECT_EQ(Flag("andamento.dll"), "D");
+  EXPECT_EQ(Flag("minusculo.dll"), "s");
+  EXPECT_EQ(Flag("novo.dll"), "<null>");
+  // The grids show the flags as written, without a refresh.
+  Query& list = ws->catalog.Zcad_arquivos;
+  for (list.First(); !list.Eof(); list.Next()) {
+    if (list.FieldByName("nome").AsString().startsWith("velkor")) {
+      EXPECT_EQ(list.FieldByName("selecao").AsString(), "N");
+    }
+  }
+
+  // The next check finds them up to date.
+  ws->actions.VerificaArquivos();
+  EXPECT_EQ(Flag("velkor.exe"), "N");
+  EXPECT_EQ(Flag("velkor.dll"), "N");
+}
+
+TEST_F(Download, NothingFlaggedStillEndsTheDownload) {
+  Insert("feito.dll", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"), QByteArray("n"));
+  ws->Start();
+  ws->downloadEnabled = true;
+  const qint64 updates = ServerCounter("update");
+  ws->actions.btnDownloadClick();
+  EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Pronto!"}));
+  EXPECT_FALSE(ws->downloadEnabled);
+  EXPECT_EQ(ServerCounter("update"), updates);
+  EXPECT_FALSE(test::fs::exists(ws->Local("feito.dll")));
+}
+
+TEST_F(Download, TheDownloadReadsTheFlagsAsTheServerHoldsThem) {
+  Insert("a.dll", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"), QByteArray("a"));
+  ws->Start();
+  admin->Execute("UPDATE cad_arquivos SET selecao = 'S'");  // another workstation's check
+  ws->actions.btnDownloadClick();
+  EXPECT_EQ(TempDrive::Read(ws->Local("a.dll")), "a");
+  EXPECT_EQ(Flag("a.dll"), "N");
+}
+
+TEST_F(Download, EmptyContentGivesAnEmptyFile) {
+  Insert("vazio.txt", DateTime::Encode(2022, 1, 1), qint64(0), QString("S"), QByteArray(""));
+  Insert("nulo.txt", DateTime::Encode(2021, 1, 1), qint64(0), QString("S"));
+  ws->drive.File(ws->Local("nulo.txt"), "old content");
+  ws->Start();
+  ws->actions.btnDownloadClick();
+  EXPECT_EQ(test::fs::file_size(ws->Local("vazio.txt")), 0u);
+  EXPECT_EQ(test::fs::file_size(ws->Local("nulo.txt")), 0u);
+  EXPECT_EQ(Flag("vazio.txt"), "N");
+  EXPECT_EQ(Flag("nulo.txt"), "N");
+}
+
+TEST_F(Download, AMissingDestinationFolderLeavesEveryEntryDue) {
+  Insert("a.dll", DateTime::Encode(2022, 1, 2), qint64(1), QString("S"), QByteArray("a"));
+  Insert("b.dll", DateTime::Encode(2022, 1, 1), qint64(1), QString("S"), QByteArray("b"));
+  test::fs::remove_all(ws->drive.C("tarnvale"));
+  ws->Start();
+  ws->actions.btnDownloadClick();
+  EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Baixando arquivo [a.dll]",
+                                        "Baixando arquivo [b.dll]", "Pronto!"}));
+  EXPECT_EQ(Flag("a.dll"), "S");
+  EXPECT_EQ(Flag("b.dll"), "S");
+  EXPECT_FALSE(test::fs::exists(ws->drive.C("tarnvale")));
+}
+
+TEST_F(Download, ACatalogTimeBefore1980KeepsTheTimeOfWritingAndIsDueAgain) {
+  Insert("antigo.hlp", DateTime::Encode(1975, 6, 1, 12, 0), qint64(3), QString("S"), QByteArray("old"));
+  ws->Start();
+  const DateTime before = ws->env.Now();
+  ws->actions.btnDownloadClick();
+  EXPECT_EQ(TempDrive::Read(ws->Local("antigo.hlp")), "old");
+  EXPECT_EQ(Flag("antigo.hlp"), "N");
+  EXPECT_GE(DaysBetween(ws->env.FileTime("c:\\tarnvale\\antigo.hlp"), before), -3.0 / 86400);
+  ws->actions.VerificaArquivos();
+  EXPECT_EQ(Flag("antigo.hlp"), "S");
+}
+
+TEST_F(Download, NamesWithAFolderOrDrivePartWriteNothingAndTerminateNothing) {
+  test::ProgramCopies programs(ws->drive.root() / "programs");
+  const pid_t x = programs.Start("x.exe");
+  for (const char* nome : {"sub\\x.exe", "..\\x.exe", "d:x.exe", "..", "."}) {
+    Insert(nome, DateTime::Encode(2022, 1, 1), qint64(1), QString("S"), QByteArray("bad"));
+  }
+  ws->drive.Folder(ws->Local("sub"));
+  ws->Start();
+  ws->actions.btnDownloadClick();
+  for (const char* nome : {"sub\\x.exe", "..\\x.exe", "d:x.exe", "..", "."}) EXPECT_EQ(Flag(nome), "S") << nome;
+  EXPECT_TRUE(programs.Running(x));
+  EXPECT_FALSE(test::fs::exists(ws->Local("sub/x.exe")));
+  EXPECT_FALSE(test::fs::exists(ws->drive.C("x.exe")));
+  EXPECT_EQ(ws->log.lines.size(), 2 + 5);
+}
+
+TEST_F(Download, ARunningProgramIsTerminatedAndItsFileReplaced) {
+  test::ProgramCopies programs(ws->Local(""));
+  const pid_t velkor = programs.Start("velkor.exe");
+  const pid_t other = programs.Start("velkor2.exe");
+  Insert("VELKOR.EXE", DateTime::Encode(2022, 12, 14, 9, 41), qint64(7), QString("S"), QByteArray("new exe"));
+  ws->Start();
+  ws->actions.btnDownloadClick();
+  EXPECT_TRUE(programs.Killed(velkor));
+  EXPECT_TRUE(programs.Running(other));
+  EXPECT_EQ(TempDrive::Read(ws->Local("velkor.exe")), "new exe");  // found without regard to case
+  EXPECT_EQ(Flag("VELKOR.EXE"), "N");
+}
+
+TEST_F(Download, TheUtilityNeverTerminatesItself) {
+  test::ProgramCopies programs(ws->drive.root() / "programs");
+  const pid_t upper = programs.Start("ZeredaVarudeze.EXE");
+  const pid_t lower = programs.Start("zeredavarudeze.exe");
+  const pid_t host = programs.Start("zeredavarudeze");
+  Insert("ZeredaVarudeze.EXE", DateTime::Encode(2022, 1, 3), qint64(3), QString("S"), QByteArray("new"));
+  Insert("ZEREDAVARUDEZE", DateTime::Encode(2022, 1, 2), qint64(3), QString("S"), QByteArray("new"));
+  ws->Start();
+  ws->actions.btnDownloadClick();
+  EXPECT_TRUE(programs.Running(upper));
+  EXPECT_TRUE(programs.Running(lower));
+  EXPECT_TRUE(programs.Running(host));
+  EXPECT_EQ(TempDrive::Read(ws->Local("ZeredaVarudeze.EXE")), "new");
+  EXPECT_EQ(Flag("ZeredaVarudeze.EXE"), "N");
+}
+
+TEST_F(Download, AReadOnlyLocalFileIsNotReplaced) {
+  ws->drive.File(ws->Local("fixo.dll"), "kept");
+  TempDrive::MakeReadOnly(ws->Local("fixo.dll"));
+  Insert("fixo.dll", DateTime::Encode(2022, 1, 1), qint64(3), QString("S"), QByteArray("new"));
+  ws->Start();
+  ws->actions.btnDownloadClick();
+  EXPECT_EQ(TempDrive::Read(ws->Local("fixo.dll")), "kept");
+  EXPECT_EQ(Flag("fixo.dll"), "S");
+}
+
+TEST_F(Download, AnEntryThatLeftTheCatalogLeavesTheLocalFile) {
+  Insert("sumiu.dll", DateTime::Encode(2022, 1, 1), qint64(3), QString("S"), QByteArray("new"));
+  ws->drive.File(ws->Local("sumiu.dll"), "local copy");
+  ws->Start();
+  admin->Execute("DELETE FROM cad_arquivos");  // between the list's reading and the file's turn
+  ws->actions.BaixaArquivo("sumiu.dll");
+  EXPECT_EQ(TempDrive::Read(ws->Local("sumiu.dll")), "local copy");
+  EXPECT_EQ(ws->catalog.Zcad_arquivos.FieldByName("selecao").AsString(), "S");
+}
+
+TEST_F(Download, AWriteThatFailsMidwayLeavesTheOldFileAndTheFlagS) {
+  const std::string old(10'000, 'o');
+  ws->drive.File(ws->Local("grande.dll"), old);
+  Insert("grande.dll", DateTime::Encode(2022, 1, 1), qint64(200'000), QString("S"), QByteArray(200'000, 'n'));
+  // The download runs in a child with a file size limit, so that the write
+  // breaks off after 64 KiB.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    int code = 0;
+    try {
+      PosixEnv env(ws->drive.map());
+      Catalog catalog(config.app);
+      test::MemoryPane log;
+      test::CountingPump pump;
+      QString destino = "c:\\tarnvale\\", upload;
+      CatalogActions actions(env, catalog, CatalogActions::Window{log, pump, destino, upload, [](bool) {}}, "x");
+      catalog.Zcad_arquivos.Open();
+      actions.btnDownloadClick();
+    } catch (...) {
+      code = 1;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the download itself failed";
+  EXPECT_EQ(TempDrive::Read(ws->Local("grande.dll")), old);
+  EXPECT_EQ(Flag("grande.dll"), "S");
+  EXPECT_EQ(std::distance(test::fs::directory_iterator(ws->Local("")), test::fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace zv

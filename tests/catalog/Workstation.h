@@ -1,0 +1,43 @@
+#pragma once
+
+// One workstation: its own drive c:, its own connection to the shared
+// catalog, and the catalog actions over plain panes.
+
+#include <memory>
+
+#include "catalog/CatalogActions.h"
+#include "support/MemoryPanes.h"
+#include "support/TempDrive.h"
+#include "system/PosixEnv.h"
+
+namespace zv::test {
+
+struct Workstation {
+  explicit Workstation(const CatalogSettings& settings)
+      : env(drive.map()),
+        catalog(settings),
+        actions(env, catalog,
+                CatalogActions::Window{log, pump, PastaDestino, PastaUpload,
+                                       [this](bool enabled) { downloadEnabled = enabled; }},
+                "zeredavarudeze") {
+    PastaDestino = "c:\\tarnvale\\";
+    PastaUpload = "x:\\tarnvale\\aapendrive\\";
+    drive.Folder(drive.C("tarnvale"));
+  }
+
+  // Opens the list as start-up does.
+  void Start() { catalog.Zcad_arquivos.Open(); }
+  fs::path Local(const std::string& name) { return drive.C("tarnvale/" + name); }
+
+  TempDrive drive;
+  PosixEnv env;
+  Catalog catalog;
+  MemoryPane log;
+  CountingPump pump;
+  QString PastaDestino;
+  QString PastaUpload;
+  bool downloadEnabled = false;
+  CatalogActions actions;
+};
+
+}  // namespace zv::test
