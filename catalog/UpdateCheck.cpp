@@ -14,6 +14,10 @@ QString CatalogActions::ComparisonText(DateTime t) {
 void CatalogActions::VerificaArquivos() {
   Query& list = catalog_.Zcad_arquivos;
   w_.Memo1.Replace("Verificando...");
+  // The flags as the server holds them now: a write-back sends a flag only
+  // when it differs from the one read, so a flag that another workstation
+  // changed since this list was read would otherwise never be rewritten.
+  list.Refresh();
   list.First();
   w_.PastaDestino = "c:\\tarnvale\\";
   w_.Memo1.Append("Destino:" + w_.PastaDestino);

@@ -113,7 +113,7 @@ TEST_F(Startup, TheUploadPageNeedsAFolderNotAFile) {
   auto withoutDrive = [&] {
     Settings s;
     s.catalog = config.app;
-    env = std::make_unique<PosixEnv>(DriveMap{{{'c', drive.C().string()}}, ""});
+    env = std::make_unique<test::RecordingEnv>(DriveMap{{{'c', drive.C().string()}}, ""});
     return std::make_unique<TF1>(*env, s);
   }();
   EXPECT_FALSE(withoutDrive->UploadPageShown());

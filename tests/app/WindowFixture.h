@@ -12,6 +12,14 @@
 
 namespace zv::test {
 
+// The host, but a sleep of the window's thread is noted instead of slept.
+class RecordingEnv : public PosixEnv {
+ public:
+  using PosixEnv::PosixEnv;
+  void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+  std::vector<int> sleeps;
+};
+
 // A window over the test server and a temporary drive c: (and x:).
 class WindowTest : public ServerTest {
  protected:
@@ -21,13 +29,13 @@ class WindowTest : public ServerTest {
     s.catalog = catalog ? *catalog : config.app;
     s.drives = drive.map();
     s.problem = problem;
-    env = std::make_unique<PosixEnv>(s.drives);
+    env = std::make_unique<RecordingEnv>(s.drives);
     return std::make_unique<TF1>(*env, s);
   }
 
   CapturedBoxes boxes;
   TempDrive drive;
-  std::unique_ptr<PosixEnv> env;
+  std::unique_ptr<RecordingEnv> env;
 };
 
 }  // namespace zv::test

@@ -80,14 +80,22 @@ TEST_F(UpdateCheck, EachEntryIsComparedWithItsLocalCopyToTheMinute) {
   EXPECT_EQ(ws->PastaDestino, "c:\\tarnvale\\");
 }
 
-TEST_F(UpdateCheck, AnEmptyCatalogWritesTheHeadingsAndRefreshesTheList) {
+TEST_F(UpdateCheck, AnEmptyCatalogWritesOnlyTheHeadings) {
   ws->Start();
-  Insert("chegou.exe", DateTime::Encode(2022, 1, 1));  // after the list was read
   ws->actions.VerificaArquivos();
   EXPECT_EQ(ws->log.lines, (QStringList{"Verificando...", "Destino:c:\\tarnvale\\"}));
   EXPECT_FALSE(ws->downloadEnabled);
-  EXPECT_EQ(ws->catalog.Zcad_arquivos.RecordCount(), 1);
-  EXPECT_EQ(Flag("chegou.exe"), "<null>");  // the walk used the list as it was read
+}
+
+TEST_F(UpdateCheck, TheCheckWalksTheCatalogAsTheServerHoldsIt) {
+  Insert("a.exe", DateTime::Encode(2022, 1, 2), qint64(1), QString("S"));
+  ws->Start();
+  admin->Execute("UPDATE cad_arquivos SET selecao = 'N'");  // another workstation's check
+  Insert("chegou.exe", DateTime::Encode(2022, 1, 1));      // another workstation's upload
+  ws->actions.VerificaArquivos();
+  EXPECT_EQ(Flag("a.exe"), "S");
+  EXPECT_EQ(Flag("chegou.exe"), "S");
+  EXPECT_EQ(ws->log.lines.size(), 4);
 }
 
 TEST_F(UpdateCheck, ACheckThatFlagsNothingLeavesTheDownloadButtonAsItWas) {
