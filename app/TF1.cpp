@@ -210,6 +210,7 @@ void TF1::showEvent(QShowEvent* event) {
 void TF1::WireHandlers() {
   connect(btnVerifica, &QPushButton::clicked, this, [this] { RunAction([this] { btnVerificaClick(); }); });
   connect(btnDownload, &QPushButton::clicked, this, [this] { RunAction([this] { btnDownloadClick(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
   connect(Timer1, &QTimer::timeout, this, [this] {
     // Never inside another action: the tick comes again.
     if (!busy_) RunAction([this] { Timer1Timer(); });
@@ -241,6 +242,8 @@ void TF1::FormShow() {
 void TF1::btnVerificaClick() { acoes_->VerificaArquivos(); }
 
 void TF1::btnDownloadClick() { acoes_->btnDownloadClick(); }
+
+void TF1::Button1Click() { acoes_->Button1Click(); }
 
 void TF1::Timer1Timer() {
   Timer1->stop();

@@ -90,6 +90,7 @@ class TF1 : public QWidget, private MessagePump {
   void btnVerificaClick();
   void btnDownloadClick();
   void Timer1Timer();
+  void Button1Click();
   void ExcluiArquivo1Click();
 
   // Whether an action is running; clicks meanwhile are not taken.

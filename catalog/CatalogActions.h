@@ -33,15 +33,21 @@ class CatalogActions {
   // "Download": replaces the local copy of every entry flagged "S".
   void btnDownloadClick();
   void BaixaArquivo(const QString& nome);
+  // "CarregaxBD": loads every file of the upload folder into the catalog.
+  void Button1Click();
+  void CarregaArquivo(const QString& nome);
 
   // The time as the check compares it: "DD-MM-YYYY HH:MM".
   static QString ComparisonText(DateTime t);
 
  private:
+  void CheckFitsTheCatalog(const std::string& path, std::int64_t length);
+
   Env& env_;
   Catalog& catalog_;
   Window w_;
   QString ownExecutable_;
+  std::int64_t maxPacket_ = -1;  // the server's, read once per upload
 };
 
 }  // namespace zv

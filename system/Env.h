@@ -33,6 +33,8 @@ class Env {
   // Opens the file allowing no other open of it; throws FileOpenError.
   // The size is the low 32 bits of the real size, as a signed value.
   virtual std::int32_t FileSize(const std::string& path) = 0;
+  // The whole size, opened the same way.
+  virtual std::int64_t FileLength(const std::string& path) = 0;
   virtual std::string ReadFile(const std::string& path) = 0;
 
   // Gives an existing file a new last-write time; every failure is silent.

@@ -140,16 +140,21 @@ bool PosixEnv::FolderExists(const std::string& path) {
 }
 
 std::int32_t PosixEnv::FileSize(const std::string& path) {
+  // The low 32 bits, as a signed value.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(FileLength(path))));
+}
+
+std::int64_t PosixEnv::FileLength(const std::string& path) {
   const std::string host = HostPath(path);
   if (!host.empty() && IsLinkToNonFile(host)) {
     struct stat lst;
     ::lstat(host.c_str(), &lst);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lst.st_size));
+    return lst.st_size;
   }
   Fd fd = OpenExclusive(path, host);
   const off_t size = ::lseek(fd.get(), 0, SEEK_END);
   if (size < 0) throw FileOpenError(path, Reason(errno));
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(size)));
+  return size;
 }
 
 std::string PosixEnv::ReadFile(const std::string& path) {

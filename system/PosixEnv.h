@@ -18,6 +18,7 @@ class PosixEnv : public Env {
   DateTime FileTime(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   std::int32_t FileSize(const std::string& path) override;
+  std::int64_t FileLength(const std::string& path) override;
   std::string ReadFile(const std::string& path) override;
   void SetFileTime(const std::string& path, DateTime t) override;
   void ReplaceFile(const std::string& path, std::string_view content) override;

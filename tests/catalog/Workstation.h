@@ -14,7 +14,7 @@ namespace zv::test {
 
 struct Workstation {
   explicit Workstation(const CatalogSettings& settings)
-      : env(drive.map()),
+      : env(WithUploadDrive(drive)),
         catalog(settings),
         actions(env, catalog,
                 CatalogActions::Window{log, pump, PastaDestino, PastaUpload,
@@ -25,9 +25,15 @@ struct Workstation {
     drive.Folder(drive.C("tarnvale"));
   }
 
+  static const DriveMap& WithUploadDrive(TempDrive& d) {
+    d.AddDrive('x');
+    return d.map();
+  }
+
   // Opens the list as start-up does.
   void Start() { catalog.Zcad_arquivos.Open(); }
   fs::path Local(const std::string& name) { return drive.C("tarnvale/" + name); }
+  fs::path Upload(const std::string& name = "") { return drive.root() / "x" / "tarnvale" / "aapendrive" / name; }
 
   TempDrive drive;
   PosixEnv env;

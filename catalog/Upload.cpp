@@ -1,0 +1,64 @@
+#include <limits>
+
+#include "catalog/CatalogActions.h"
+#include "catalog/DatabaseError.h"
+
+namespace zv {
+
+void CatalogActions::Button1Click() {
+  w_.Memo1.Clear();
+  // The names are taken once; nothing that runs while messages are handled
+  // changes them.
+  const std::vector<std::string> names = env_.ListFolder(w_.PastaUpload.toStdString(), "*.*");
+  maxPacket_ = -1;
+  for (const std::string& name : names) CarregaArquivo(QString::fromStdString(name));
+  w_.Memo1.Append("Pronto!");
+}
+
+void CatalogActions::CarregaArquivo(const QString& nome) {
+  const std::string path = (w_.PastaUpload + nome).toStdString();
+  const DateTime data = env_.FileTime(path).MinuteTime();
+  const std::int64_t length = env_.FileLength(path);
+  CheckFitsTheCatalog(path, length);
+  const auto tamanho = static_cast<std::int32_t>(length);
+
+  Query& ztmp = catalog_.ztmp;
+  catalog_.SetWorkQuery("nome,arquivo,data,tamanho", nome);
+  ztmp.Open();
+  const QString sizeText = "]           " + QString::number(tamanho) + "Kb";
+  if (ztmp.RecordCount() > 0) {
+    w_.Memo1.Append("Atualizando [" + nome + sizeText);
+    ztmp.Edit();
+  } else {
+    ztmp.Append();
+    ztmp.FieldByName("nome").SetAsString(nome);
+    w_.Memo1.Append("Adicionando [" + nome + sizeText);
+  }
+  ztmp.FieldByName("data").SetAsDateTime(data);
+  ztmp.FieldByName("tamanho").SetAsInteger(tamanho);
+  ztmp.FieldByName("arquivo").LoadFromFile(env_, path);
+  ztmp.Post();
+  ztmp.ApplyUpdates();
+  ztmp.CommitUpdates();
+  catalog_.Zcad_arquivos.Refresh();
+  w_.pump.HandlePendingMessages();
+}
+
+// Refuses, before any database work, a file that the size column cannot
+// hold or that the server would not take in one statement (it would drop
+// the connection instead of saying why).
+void CatalogActions::CheckFitsTheCatalog(const std::string& path, std::int64_t length) {
+  if (length > std::numeric_limits<std::int32_t>::max()) {
+    throw Error("The file \"" + path + "\" has " + std::to_string(length) +
+                " bytes; the catalog holds files of at most 2147483647 bytes");
+  }
+  if (maxPacket_ < 0) maxPacket_ = std::stoll("0" + catalog_.ZConnection1.ServerVariable("max_allowed_packet"));
+  constexpr std::int64_t kStatementRoom = 64 * 1024;  // the statement and its other values
+  if (length + kStatementRoom > maxPacket_) {
+    throw Error("The file \"" + path + "\" has " + std::to_string(length) +
+                " bytes, more than the catalog server takes in one statement (max_allowed_packet = " +
+                std::to_string(maxPacket_) + " bytes); raise max_allowed_packet on the server to upload it");
+  }
+}
+
+}  // namespace zv
