@@ -32,6 +32,8 @@ TF1::TF1(Env& env, const Settings& settings, QWidget* parent)
       CatalogActions::Window{*Memo1, *this, PastaDestino, PastaUpload,
                              [this](bool enabled) { btnDownload->setEnabled(enabled); }},
       QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  limpeza_ = std::make_unique<Limpeza>(env_, *mLixo, *Memo1, static_cast<MessagePump&>(*this),
+                                       [this] { return chkExcluiAutomaticamente->isChecked(); });
   WireHandlers();
   Guarded([this] { FormCreate(); });
 }
@@ -211,6 +213,9 @@ void TF1::WireHandlers() {
   connect(btnVerifica, &QPushButton::clicked, this, [this] { RunAction([this] { btnVerificaClick(); }); });
   connect(btnDownload, &QPushButton::clicked, this, [this] { RunAction([this] { btnDownloadClick(); }); });
   connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
+  connect(btnPreparaDelecao, &QPushButton::clicked, this,
+          [this] { RunAction([this] { btnPreparaDelecaoClick(); }); });
+  connect(btnExclui, &QPushButton::clicked, this, [this] { RunAction([this] { btnExcluiClick(); }); });
   connect(Timer1, &QTimer::timeout, this, [this] {
     // Never inside another action: the tick comes again.
     if (!busy_) RunAction([this] { Timer1Timer(); });
@@ -244,6 +249,10 @@ void TF1::btnVerificaClick() { acoes_->VerificaArquivos(); }
 void TF1::btnDownloadClick() { acoes_->btnDownloadClick(); }
 
 void TF1::Button1Click() { acoes_->Button1Click(); }
+
+void TF1::btnPreparaDelecaoClick() { limpeza_->btnPreparaDelecaoClick(); }
+
+void TF1::btnExcluiClick() { limpeza_->btnExcluiClick(); }
 
 void TF1::Timer1Timer() {
   Timer1->stop();

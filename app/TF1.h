@@ -22,6 +22,7 @@
 #include "catalog/grid/DBGrid.h"
 #include "catalog/grid/FlagColumnDelegate.h"
 #include "catalog/grid/ImageList.h"
+#include "cleaning/Limpeza.h"
 #include "system/Env.h"
 
 namespace zv {
@@ -91,6 +92,8 @@ class TF1 : public QWidget, private MessagePump {
   void btnDownloadClick();
   void Timer1Timer();
   void Button1Click();
+  void btnPreparaDelecaoClick();
+  void btnExcluiClick();
   void ExcluiArquivo1Click();
 
   // Whether an action is running; clicks meanwhile are not taken.
@@ -113,6 +116,7 @@ class TF1 : public QWidget, private MessagePump {
   bool shown_ = false;
   bool busy_ = false;
   std::unique_ptr<CatalogActions> acoes_;
+  std::unique_ptr<Limpeza> limpeza_;
 };
 
 }  // namespace zv

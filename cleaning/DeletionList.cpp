@@ -25,10 +25,10 @@ bool BreaksLine(QChar c) {
 QString LeftChars(const QString& s, qsizetype n) {
   qsizetype units = 0;
   for (qsizetype chars = 0; units < s.size() && chars < n; ++chars) {
-    units += (s.at(units).isHighSurrogate() && units + 1 < s.size() &&
-              s.at(units + 1).isLowSurrogate())
-                 ? 2
-                 : 1;
+    units +=
+        (s.at(units).isHighSurrogate() && units + 1 < s.size() && s.at(units + 1).isLowSurrogate())
+            ? 2
+            : 1;
   }
   return s.left(units);
 }
@@ -70,7 +70,9 @@ LeftOut EntryLineProblem(const std::string& path) {
   return LeftOut::None;
 }
 
-bool JoinableName(const std::string& name) { return name.find_first_of("\\/") == std::string::npos; }
+bool JoinableName(const std::string& name) {
+  return name.find_first_of("\\/") == std::string::npos;
+}
 
 QString LeftOutLine(LeftOut why, const std::string& path) {
   QString shown = Text(path);

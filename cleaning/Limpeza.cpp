@@ -36,22 +36,17 @@ void Limpeza::ListaArquivos(std::string pasta, std::string mascara, std::int32_t
   mLixo_.Append(RuleHeaderLine(pasta, mascara, dias));
   const std::vector<std::string> nomes = env_.ListFolder(pasta, mascara);
   for (const std::string& nome : nomes) {
+    // The listing holds no name with a backslash, which would lead elsewhere.
     const std::string caminho = pasta + nome;
-    if (!JoinableName(nome)) {
-      // The joined path would lead to another file, so nothing about it
-      // can be read, not even its age.
-      mLixo_.Append(LeftOutLine(LeftOut::BadName, caminho));
+    const DateTime t = env_.FileTime(caminho);
+    if (dias != 0 && DaysBetween(env_.Now(), t) <= dias) continue;
+    if (const LeftOut why = EntryLineProblem(caminho); why != LeftOut::None) {
+      mLixo_.Append(LeftOutLine(why, caminho));
     } else {
-      const DateTime t = env_.FileTime(caminho);
-      if (dias != 0 && DaysBetween(env_.Now(), t) <= dias) continue;
-      if (const LeftOut why = EntryLineProblem(caminho); why != LeftOut::None) {
-        mLixo_.Append(LeftOutLine(why, caminho));
-      } else {
-        // Opened only now, when it is old enough: a young file held open
-        // by another program does not stop the scan.
-        const std::int32_t tamanho = env_.FileSize(caminho);
-        mLixo_.Append(RuleEntryLine(t, caminho, tamanho));
-      }
+      // Opened only now, when it is old enough: a young file held open by
+      // another program does not stop the scan.
+      const std::int32_t tamanho = env_.FileSize(caminho);
+      mLixo_.Append(RuleEntryLine(t, caminho, tamanho));
     }
     mensagens_.HandlePendingMessages();
   }

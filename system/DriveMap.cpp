@@ -71,6 +71,10 @@ std::optional<std::string> ResolveWindowsPath(const DriveMap& map, const std::st
 
   std::string host = *root;
   while (host.size() > 1 && host.back() == '/') host.pop_back();
+  // Most paths exist as written: one look-up instead of one per component.
+  std::string direct = host;
+  for (const std::string& comp : comps) direct += "/" + comp;
+  if (Exists(direct)) return direct;
   bool found = true;  // once a component is missing, the rest cannot exist
   for (const std::string& comp : comps) {
     std::string next = host + "/" + comp;

@@ -265,6 +265,7 @@ std::vector<std::string> PosixEnv::ListFolder(const std::string& folder, const s
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;  // hidden, and "." and ".."
+    if (name.find('\\') != std::string::npos) continue;  // no Windows path can name it
     struct stat st;
     if (::stat((host + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (MatchesMask(name, mask)) names.push_back(name);

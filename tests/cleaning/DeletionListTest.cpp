@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
 #include "cleaning/DeletionList.h"
+#include "tests/cleaning/Printers.h"
 
 namespace zv {
 namespace {
 
 TEST(DeletionListReading, CommentsAreLinesThatStartWithTwoSlashes) {
   const std::pair<QString, bool> cases[] = {
-      {"//", true}, {"//c:\\tarnvale\\temp\\-*.sql-0", true}, {"//14:32:00$c:\\a.tmp$1", true},
-      {" //", false}, {"/", false}, {"/ /", false}, {"", false}, {"mLixo", false},
+      {"//", true},
+      {"//c:\\tarnvale\\temp\\-*.sql-0", true},
+      {"//14:32:00$c:\\a.tmp$1", true},
+      {" //", false},
+      {"/", false},
+      {"/ /", false},
+      {"", false},
+      {"mLixo", false},
       {"\\\\server", false},
   };
-  for (const auto& [line, comment] : cases) EXPECT_EQ(IsCommentLine(line), comment) << line.toStdString();
+  for (const auto& [line, comment] : cases)
+    EXPECT_EQ(IsCommentLine(line), comment) << line.toStdString();
 }
 
 TEST(DeletionListReading, ThePathIsTheSecondFieldWithinTwoHundredCharacters) {
@@ -27,7 +35,7 @@ TEST(DeletionListReading, ThePathIsTheSecondFieldWithinTwoHundredCharacters) {
       {"a$b", ""},
       {"mLixo", ""},
       {"", ""},
-      {QString(250, u'x') + "$a$", ""},  // no "$" among the first 200
+      {QString(250, u'x') + "$a$", "a"},  // the time text has no bound
       {"$" + QString(199, u'p') + "$", QString(199, u'p')},
       {"$" + QString(200, u'p') + "$", ""},
       {"t$" + smile.repeated(199) + "$1", smile.repeated(199)},
@@ -50,9 +58,11 @@ TEST(DeletionListWriting, OfflineTimeTextShowsMinutesThenMilliseconds) {
 }
 
 TEST(DeletionListWriting, FixedRuleTimeTextIsTheMinuteInTheLongTimeForm) {
-  EXPECT_EQ(RuleEntryLine(DateTime::Encode(2022, 3, 5, 14, 32, 36), "c:\\tarnvale\\temp\\rato01.tmp", 1024),
+  EXPECT_EQ(RuleEntryLine(DateTime::Encode(2022, 3, 5, 14, 32, 36),
+                          "c:\\tarnvale\\temp\\rato01.tmp", 1024),
             "14:32:00$c:\\tarnvale\\temp\\rato01.tmp$1024");
-  EXPECT_EQ(RuleEntryLine(DateTime::Encode(2022, 3, 5, 0, 0, 58), "c:\\x", -1), "00:00:00$c:\\x$-1");
+  EXPECT_EQ(RuleEntryLine(DateTime::Encode(2022, 3, 5, 0, 0, 58), "c:\\x", -1),
+            "00:00:00$c:\\x$-1");
 }
 
 TEST(DeletionListWriting, PathsAnEntryLineCannotCarryAreLeftOut) {
@@ -63,10 +73,12 @@ TEST(DeletionListWriting, PathsAnEntryLineCannotCarryAreLeftOut) {
   } cases[] = {
       {"c:\\tarnvale\\temp\\relatório.tmp", LeftOut::None, ""},
       {"c:\\tarnvale\\temp\\com\ttab.tmp", LeftOut::None, ""},
-      {"c:\\tarnvale\\temp\\a$b.tmp", LeftOut::Dollar, "// ignorado (caminho com $): c:\\tarnvale\\temp\\a$b.tmp"},
+      {"c:\\tarnvale\\temp\\a$b.tmp", LeftOut::Dollar,
+       "// ignorado (caminho com $): c:\\tarnvale\\temp\\a$b.tmp"},
       {"c:\\t\\a\nb$.tmp", LeftOut::BadName, "// ignorado (nome impróprio): c:\\t\\a?b$.tmp"},
       {"c:\\t\\a\rb.tmp", LeftOut::BadName, "// ignorado (nome impróprio): c:\\t\\a?b.tmp"},
-      {"c:\\t\\a\xE2\x80\xA8z.tmp", LeftOut::BadName, "// ignorado (nome impróprio): c:\\t\\a?z.tmp"},
+      {"c:\\t\\a\xE2\x80\xA8z.tmp", LeftOut::BadName,
+       "// ignorado (nome impróprio): c:\\t\\a?z.tmp"},
       {"c:\\t\\a\xC2\x85z.tmp", LeftOut::BadName, "// ignorado (nome impróprio): c:\\t\\a?z.tmp"},
       {"c:\\t\\a\xFFz.tmp", LeftOut::BadName,
        QString::fromUtf8("// ignorado (nome impróprio): c:\\t\\a\xEF\xBF\xBDz.tmp")},

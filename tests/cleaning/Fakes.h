@@ -11,6 +11,7 @@
 
 #include "app/Panes.h"
 #include "system/PosixEnv.h"
+#include "tests/cleaning/Printers.h"
 
 namespace zv::test {
 

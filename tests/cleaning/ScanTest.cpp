@@ -110,8 +110,8 @@ TEST(ScanOfEmptyFolders, EachGroupHasItsCommentLinesAlone) {
     EXPECT_EQ(ErrorOf([&] { w.limpeza.btnPreparaDelecaoClick(); }), "no error");
     EXPECT_EQ(w.mLixo.lines, kEmptyScan);
     // The automatic deletion ran over a list without entries.
-    EXPECT_EQ(w.memo1.lines, (QStringList{"", "Total de Arquivos Excluidos:0",
-                                          "Total Exclusão Negada......:0"}));
+    EXPECT_EQ(w.memo1.lines,
+              (QStringList{"", "Total de Arquivos Excluidos:0", "Total Exclusão Negada......:0"}));
   }
 }
 
@@ -174,14 +174,16 @@ TEST_F(Scan, EntryLinesCarryTheTimeTextPathAndSize) {
 
   limpeza.btnPreparaDelecaoClick();
 
+  // clang-format off
   const QStringList expected = {
       "//", kRule1, "07:05:00$c:\\tarnvale\\temp\\relatório.sql$3",
       "//", kRule2, "23:59:00$c:\\tarnvale\\temp\\RATO00.tmp$0",
-      "14:32:00$c:\\tarnvale\\temp\\rato01.tmp$1024",
+                    "14:32:00$c:\\tarnvale\\temp\\rato01.tmp$1024",
       "//", kRule3, "//", kRule4, "//", kRule5, "//", kRule6, "//", kRule7, "//", kTree,
       "05/03/2022 14:32:00$c:\\tarnvale\\velkor\\velkoroff\\2021\\nota.rtf$20480",
       "09/12/2021 08:05:00$c:\\tarnvale\\velkor\\velkoroff\\2021\\sub\\velho.doc$5",
   };
+  // clang-format on
   // The two offline entries stand in the order the system gives them.
   QStringList got = mLixo.lines;
   std::sort(got.end() - 2, got.end());
@@ -189,17 +191,15 @@ TEST_F(Scan, EntryLinesCarryTheTimeTextPathAndSize) {
 }
 
 TEST_F(Scan, HiddenFilesAndSubFoldersBelongToTheOfflineTreeOnly) {
-  for (const char* rel : {"tarnvale/temp/.rato1.tmp", "tarnvale/temp/sub/rato2.tmp",
-                          "tarnvale/temp/sub/x.sql", "tarnvale/velkor/erros/.oculto.log",
-                          "tarnvale/velkor/erros/antigos/a.log", "tarnvale/.modelo1.rtf",
-                          "tarnvale/velkor/velkoroff/.oculto.rtf",
-                          "tarnvale/velkor/velkoroff/a/meio.rtf",
-                          "tarnvale/velkor/velkoroff/a/b/c/fundo.rtf",
-                          "tarnvale/velkor/velkoroff/a/b/.fundo2.rtf",
-                          "tarnvale/velkor/velkoroff/a/z.rtf",
-                          "tarnvale/velkor/velkoroff/z/outro.rtf",
-                          "tarnvale/velkor/velkoroff/z/y/x/w/v/bem_fundo.rtf",
-                          "tarnvale/velkor/velkoroff/topo.rtf"}) {
+  for (const char* rel :
+       {"tarnvale/temp/.rato1.tmp", "tarnvale/temp/sub/rato2.tmp", "tarnvale/temp/sub/x.sql",
+        "tarnvale/velkor/erros/.oculto.log", "tarnvale/velkor/erros/antigos/a.log",
+        "tarnvale/.modelo1.rtf", "tarnvale/velkor/velkoroff/.oculto.rtf",
+        "tarnvale/velkor/velkoroff/a/meio.rtf", "tarnvale/velkor/velkoroff/a/b/c/fundo.rtf",
+        "tarnvale/velkor/velkoroff/a/b/.fundo2.rtf", "tarnvale/velkor/velkoroff/a/z.rtf",
+        "tarnvale/velkor/velkoroff/z/outro.rtf",
+        "tarnvale/velkor/velkoroff/z/y/x/w/v/bem_fundo.rtf",
+        "tarnvale/velkor/velkoroff/topo.rtf"}) {
     File(rel, Ago(100));
   }
   File("tarnvale/velkor/velkoroff/a/b/novo.rtf", Ago(1));
@@ -252,7 +252,7 @@ TEST_F(Scan, LinksInTheOfflineTreeAreListedButNeverEntered) {
   File("tarnvale/temp/rato01.tmp", Ago(1), "alvo");
   File("tarnvale/velkor/velkoroff/a/velho.rtf", Ago(100));
   const fs::path tree = d.C("tarnvale/velkor/velkoroff");
-  fs::create_directory_symlink(tree, tree / "a/volta");        // a loop
+  fs::create_directory_symlink(tree, tree / "a/volta");               // a loop
   fs::create_directory_symlink(d.C("tarnvale/temp"), tree / "fora");  // out of the tree
   fs::create_symlink(d.C("tarnvale/temp/rato01.tmp"), tree / "atalho");
   fs::create_symlink(d.C("nada"), tree / "quebrado");
@@ -333,9 +333,9 @@ TEST_F(Scan, AYoungRatoFileHeldOpenIsNeverOpened) {
 
   EXPECT_EQ(ErrorOf([&] { limpeza.btnPreparaDelecaoClick(); }), "no error");
   EXPECT_EQ(EntriesAfterTreeHeader(mLixo.lines).size(), 1);
-  EXPECT_EQ(memo1.lines, (QStringList{"Apagado [c:\\tarnvale\\velkor\\velkoroff\\velho.rtf]", "",
-                                      "Total de Arquivos Excluidos:1",
-                                      "Total Exclusão Negada......:0"}));
+  EXPECT_EQ(memo1.lines,
+            (QStringList{"Apagado [c:\\tarnvale\\velkor\\velkoroff\\velho.rtf]", "",
+                         "Total de Arquivos Excluidos:1", "Total Exclusão Negada......:0"}));
   EXPECT_TRUE(fs::exists(d.C("tarnvale/temp/rato01.tmp")));
 }
 
@@ -346,16 +346,16 @@ TEST_F(Scan, FilesThatNoEntryLineCanNameGetACommentLine) {
   File("tarnvale/velkor/velkoroff/linha\nquebrada.rtf", Ago(100));
   File("tarnvale/velkor/velkoroff/velho\xff.rtf", Ago(100));
   // A "\" in a host name would make the joined path name another file.
-  File("x.sql", Ago(100));
-  File("tarnvale/temp/..\\..\\x.sql", Ago(100));
+  File("tarnvale/x.sql", Ago(100));
+  File("tarnvale/temp/a\\..\\..\\x.sql", Ago(100));
   File("raiz.rtf", Ago(100));
   File("tarnvale/velkor/velkoroff/..\\..\\../fundo.rtf", Ago(100));
 
   limpeza.btnPreparaDelecaoClick();
 
+  // The folder listing leaves out names that hold a backslash: no Windows path
+  // can name them, so the fixed rules never see that x.sql.
   QStringList expected = kEmptyScan;
-  expected.insert(expected.indexOf(kRule1) + 1,
-                  "// ignorado (nome impróprio): c:\\tarnvale\\temp\\..\\..\\x.sql");
   expected.insert(expected.indexOf(kRule2) + 1,
                   "// ignorado (caminho com $): c:\\tarnvale\\temp\\rato$1.tmp");
   QStringList tree = EntriesAfterTreeHeader(mLixo.lines);
@@ -372,10 +372,10 @@ TEST_F(Scan, FilesThatNoEntryLineCanNameGetACommentLine) {
   EXPECT_EQ(tree, expectedTree);
 
   limpeza.btnExcluiClick();
-  EXPECT_EQ(memo1.lines, (QStringList{"", "Total de Arquivos Excluidos:0",
-                                      "Total Exclusão Negada......:0"}));
+  EXPECT_EQ(memo1.lines,
+            (QStringList{"", "Total de Arquivos Excluidos:0", "Total Exclusão Negada......:0"}));
   for (const char* rel : {"tarnvale/temp/rato$1.tmp", "tarnvale/velkor/velkoroff/a$b/velho.rtf",
-                          "x.sql", "tarnvale/temp/..\\..\\x.sql", "raiz.rtf"}) {
+                          "tarnvale/x.sql", "tarnvale/temp/a\\..\\..\\x.sql", "raiz.rtf"}) {
     EXPECT_TRUE(fs::exists(d.C(rel))) << rel;
   }
 }
@@ -393,7 +393,8 @@ TEST_F(Scan, MessagesAreHandledAfterEachFixedRuleEntryOnly) {
 
   ASSERT_EQ(pump.turns, 3);
   for (const QString& line : lastLineAtEachTurn) {
-    EXPECT_TRUE(IsEntry(line) && PathOf(line).startsWith("c:\\tarnvale\\temp\\")) << line.toStdString();
+    EXPECT_TRUE(IsEntry(line) && PathOf(line).startsWith("c:\\tarnvale\\temp\\"))
+        << line.toStdString();
   }
 }
 
@@ -412,11 +413,11 @@ TEST_F(Scan, ClicksWhileMessagesAreHandledLeaveTheRunningRuleAsItWas) {
 
   limpeza.ListaArquivos("c:\\tarnvale\\temp\\", "rato*.tmp", 3);
 
-  EXPECT_EQ(mLixo.lines, (QStringList{"mLixo", "//", kRule2,
-                                      "10:20:00$c:\\tarnvale\\temp\\rato01.tmp$1", "//", kRule5,
-                                      "10:20:00$c:\\tarnvale\\modelo1.rtf$1",
-                                      "10:20:00$c:\\tarnvale\\temp\\rato02.tmp$1",
-                                      "10:20:00$c:\\tarnvale\\temp\\rato03.tmp$1"}));
+  EXPECT_EQ(mLixo.lines,
+            (QStringList{"mLixo", "//", kRule2, "10:20:00$c:\\tarnvale\\temp\\rato01.tmp$1", "//",
+                         kRule5, "10:20:00$c:\\tarnvale\\modelo1.rtf$1",
+                         "10:20:00$c:\\tarnvale\\temp\\rato02.tmp$1",
+                         "10:20:00$c:\\tarnvale\\temp\\rato03.tmp$1"}));
 }
 
 TEST_F(Scan, ASecondScanReplacesTheFirst) {

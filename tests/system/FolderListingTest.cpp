@@ -16,7 +16,7 @@ class FolderListing : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* n : {"gama.txt", "Beta.txt", "alfa.txt", "rato01.tmp", "RATO02.TMP", "x.sql",
-                          "noext", ".hidden.txt", "sub/inner.txt"}) {
+                          "noext", ".hidden.txt", "sub/inner.txt", "a\\..\\b.txt"}) {
       d.File(d.C(std::string("tarnvale/temp/") + n));
     }
     d.File(d.C("tarnvale/temp/ro.txt"));
@@ -69,7 +69,7 @@ TEST_F(FolderListing, ReadFolderGivesEveryEntryWithoutFollowingLinks) {
     EXPECT_EQ(e.isLink, e.name == "loop") << e.name;
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (Names{".hidden.txt", "Beta.txt", "RATO02.TMP", "alfa.txt", "folder.tmp", "gama.txt",
+  EXPECT_EQ(names, (Names{".hidden.txt", "Beta.txt", "RATO02.TMP", "a\\..\\b.txt", "alfa.txt", "folder.tmp", "gama.txt",
                           "loop", "noext", "rato01.tmp", "ro.txt", "sub", "x.sql"}));
   EXPECT_TRUE(env.ReadFolder("c:\\tarnvale\\velkor\\velkoroff").empty());
 }
