@@ -15,20 +15,7 @@ namespace {
 using test::TempDrive;
 using test::Workstation;
 
-class Download : public test::ServerTest {
- protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    if (HasFatalFailure()) return;
-    ws = std::make_unique<Workstation>(config.app);
-  }
-  QString Flag(const QString& nome) {
-    const Value v = Stored(nome, "selecao");
-    return IsNull(v) ? QString("<null>") : std::get<QString>(v);
-  }
-  static QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
-  std::unique_ptr<Workstation> ws;
-};
+class Download : public test::WorkstationTest {};
 
 TEST_F(Download, OnlyEntriesFlaggedSAreWrittenNewestFirst) {
   const DateTime newest = DateTime::Encode(2022, 12, 14, 9, 41);

@@ -9,19 +9,7 @@ namespace {
 
 using test::Workstation;
 
-class UpdateCheck : public test::ServerTest {
- protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    if (HasFatalFailure()) return;
-    ws = std::make_unique<Workstation>(config.app);
-  }
-  QString Flag(const QString& nome) {
-    const Value v = Stored(nome, "selecao");
-    return IsNull(v) ? QString("<null>") : std::get<QString>(v);
-  }
-  std::unique_ptr<Workstation> ws;
-};
+class UpdateCheck : public test::WorkstationTest {};
 
 TEST_F(UpdateCheck, EachEntryIsComparedWithItsLocalCopyToTheMinute) {
   struct Case {

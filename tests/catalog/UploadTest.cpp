@@ -15,12 +15,11 @@ using test::ErrorOf;
 using test::TempDrive;
 using test::Workstation;
 
-class Upload : public test::ServerTest {
+class Upload : public test::WorkstationTest {
  protected:
   void SetUp() override {
-    ServerTest::SetUp();
+    WorkstationTest::SetUp();
     if (HasFatalFailure()) return;
-    ws = std::make_unique<Workstation>(config.app);
     ws->drive.Folder(ws->Upload());
     ws->Start();
   }
@@ -31,7 +30,6 @@ class Upload : public test::ServerTest {
   static QString Line(const char* verb, const char* name, qint64 size) {
     return QString(verb) + " [" + name + "]           " + QString::number(size) + "Kb";
   }
-  std::unique_ptr<Workstation> ws;
 };
 
 TEST_F(Upload, AnEmptyFolderChangesNothing) {

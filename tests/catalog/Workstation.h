@@ -8,6 +8,7 @@
 #include "catalog/CatalogActions.h"
 #include "support/MemoryPanes.h"
 #include "support/TempDrive.h"
+#include "support/TestServer.h"
 #include "system/PosixEnv.h"
 
 namespace zv::test {
@@ -44,6 +45,22 @@ struct Workstation {
   QString PastaUpload;
   bool downloadEnabled = false;
   CatalogActions actions;
+};
+
+// A test against the server from one workstation.
+class WorkstationTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    ws = std::make_unique<Workstation>(config.app);
+  }
+  // The entry's flag as the server holds it.
+  QString Flag(const QString& nome) {
+    const Value v = Stored(nome, "selecao");
+    return IsNull(v) ? QString("<null>") : std::get<QString>(v);
+  }
+  std::unique_ptr<Workstation> ws;
 };
 
 }  // namespace zv::test

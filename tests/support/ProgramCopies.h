@@ -26,15 +26,17 @@ class ProgramCopies {
     }
   }
 
-  // Starts a copy named `name` and waits until it runs.
-  pid_t Start(const std::string& name) {
+  // Starts a copy named `name` (with `argv0` as its first argument, as Wine
+  // shows a Windows path there) and waits until it runs.
+  pid_t Start(const std::string& name, const std::string& argv0 = "") {
     const auto exe = folder_ / name;
     if (!std::filesystem::exists(exe)) {
       std::filesystem::copy_file(std::filesystem::exists("/usr/bin/sleep") ? "/usr/bin/sleep" : "/bin/sleep", exe);
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::execl(exe.c_str(), exe.c_str(), "300", static_cast<char*>(nullptr));
+      const std::string arg0 = argv0.empty() ? exe.string() : argv0;
+      ::execl(exe.c_str(), arg0.c_str(), "300", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     started_.push_back(pid);
@@ -47,13 +49,14 @@ class ProgramCopies {
     return pid;
   }
 
-  // Whether the program was killed; waits for it a while.
+  // Whether the program was killed (SIGKILL, an immediate end); waits for it
+  // a while.
   bool Killed(pid_t pid) {
     for (int i = 0; i < 500; ++i) {
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) {
         std::erase(started_, pid);
-        return WIFSIGNALED(status);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
