@@ -217,8 +217,12 @@ void TF1::WireHandlers() {
           [this] { RunAction([this] { btnPreparaDelecaoClick(); }); });
   connect(btnExclui, &QPushButton::clicked, this, [this] { RunAction([this] { btnExcluiClick(); }); });
   connect(Timer1, &QTimer::timeout, this, [this] {
-    // Never inside another action: the tick comes again.
-    if (!busy_) RunAction([this] { Timer1Timer(); });
+    // Never inside another action, nor while a question or a menu is open
+    // (its answer acts on the current row, which the run would move): the
+    // tick comes again.
+    if (!busy_ && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+      RunAction([this] { Timer1Timer(); });
+    }
   });
 }
 

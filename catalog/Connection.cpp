@@ -15,7 +15,12 @@ namespace {
 constexpr size_t kLongDataChunk = 1 << 20;  // larger contents go in pieces
 constexpr size_t kStatementCacheSize = 64;
 
-bool IsLost(unsigned err) { return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST; }
+// The connection is gone: the server went away, the link broke, or (MySQL 8)
+// the server closed an idle connection and said so first.
+constexpr unsigned kIdleTimeoutClosed = 4031;
+bool IsLost(unsigned err) {
+  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == kIdleTimeoutClosed;
+}
 
 [[noreturn]] void ThrowStatementError(MYSQL_STMT* stmt) {
   const std::string text = mysql_stmt_error(stmt);
@@ -132,7 +137,30 @@ void Connection::Connect() {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw DatabaseError("Cannot connect to SQL server");
     throw DatabaseError::Sql(text);
   }
+  // Each statement takes effect when the server runs it, whatever the
+  // server's own default.
+  if (mysql_autocommit(m, 1) != 0) {
+    const std::string text = mysql_error(m);
+    mysql_close(m);
+    throw DatabaseError::Sql(text);
+  }
   mysql_ = m;
+}
+
+const std::vector<std::string>& Connection::PrimaryKeyOf(const std::string& table) {
+  auto it = primaryKeys_.find(table);
+  if (it == primaryKeys_.end()) {
+    std::vector<std::string> columns;
+    const ResultSet r = Execute(
+        "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
+        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY'",
+        {QString::fromStdString(table)});
+    for (const auto& row : r.rows) {
+      if (auto* name = std::get_if<QString>(&row[0])) columns.push_back(name->toStdString());
+    }
+    it = primaryKeys_.emplace(table, std::move(columns)).first;
+  }
+  return it->second;
 }
 
 MYSQL_STMT* Connection::Prepared(const std::string& sql) {

@@ -55,6 +55,9 @@ class Connection {
 
   // Statements sent to the server since the connection object was made.
   std::uint64_t statementsSent() const { return statementsSent_; }
+  // The columns of the table's primary key (none without one), read once.
+  const std::vector<std::string>& PrimaryKeyOf(const std::string& table);
+
   // A server variable read on the current connection (connects first).
   std::string ServerVariable(const std::string& name);
 
@@ -67,6 +70,7 @@ class Connection {
   std::string host_;
   st_mysql* mysql_ = nullptr;
   std::map<std::string, st_mysql_stmt*> statements_;
+  std::map<std::string, std::vector<std::string>> primaryKeys_;
   std::uint64_t statementsSent_ = 0;
 };
 

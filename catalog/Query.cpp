@@ -284,6 +284,19 @@ void Query::KeyOf(const Row& original, std::string& where, std::vector<Value>& v
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (columns_[i].primaryKey) key.push_back(i);
   }
+  // The key finds the row only when the result holds all of its columns.
+  if (!key.empty()) {
+    for (const std::string& part : connection_.PrimaryKeyOf(columns_[key.front()].table)) {
+      const bool held = std::any_of(key.begin(), key.end(), [&](size_t i) {
+        return QString::fromStdString(columns_[i].orgName).compare(QString::fromStdString(part),
+                                                                   Qt::CaseInsensitive) == 0;
+      });
+      if (!held) {
+        key.clear();
+        break;
+      }
+    }
+  }
   const bool byPrimaryKey = !key.empty();
   if (!byPrimaryKey) {
     for (size_t i = 0; i < columns_.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,11 +86,13 @@ int InOutCode(int err) {
 // Opens an existing file for reading allowing no other open of it.
 Fd OpenExclusive(const std::string& path, const std::string& host) {
   if (host.empty()) throw FileOpenError(path, std::strerror(ENOENT));
-  Fd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking: a named pipe must not hold the program.
+  Fd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.ok()) throw FileOpenError(path, Reason(errno));
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) throw FileOpenError(path, Reason(errno));
   if (S_ISDIR(st.st_mode)) throw FileOpenError(path, std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) throw FileOpenError(path, "Not a regular file");
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) throw FileOpenError(path, Reason(errno));
   return Fd(fd.release());
 }
@@ -111,7 +114,11 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-PosixEnv::PosixEnv(DriveMap drives) : drives_(std::move(drives)) {}
+PosixEnv::PosixEnv(DriveMap drives) : drives_(std::move(drives)) {
+  // A write beyond a file size limit must fail like any other write (and
+  // leave the old file whole), not end the program.
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 std::string PosixEnv::HostPath(const std::string& path) const {
   return ResolveWindowsPath(drives_, path).value_or(std::string());
@@ -197,6 +204,7 @@ void PosixEnv::ReplaceFile(const std::string& path, std::string_view content) {
   // holds it open keeps it.
   Fd old;
   mode_t mode = 0;
+  bool replacing = false;
   struct stat st;
   if (::lstat(host.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw FileOpenError(path, std::strerror(EISDIR));
@@ -207,6 +215,7 @@ void PosixEnv::ReplaceFile(const std::string& path, std::string_view content) {
         throw FileOpenError(path, Reason(errno));
       }
       mode = st.st_mode & 07777;
+      replacing = true;
     }
   }
 
@@ -224,7 +233,11 @@ void PosixEnv::ReplaceFile(const std::string& path, std::string_view content) {
     ::unlink(temp.c_str());
     throw Error("Cannot write file \"" + path + "\". " + Reason(err));
   };
-  if (mode != 0 && ::fchmod(out.get(), mode) != 0) fail(errno);
+  if (replacing) {
+    // The new file belongs to whoever owned the old one, where we may say so.
+    if (::fchown(out.get(), st.st_uid, st.st_gid) != 0 && errno != EPERM) fail(errno);
+    if (::fchmod(out.get(), mode) != 0) fail(errno);
+  }
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {
@@ -265,9 +278,11 @@ std::vector<std::string> PosixEnv::ListFolder(const std::string& folder, const s
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;  // hidden, and "." and ".."
-    if (name.find('\\') != std::string::npos) continue;  // no Windows path can name it
+    // Names no Windows path can name, and links, which could lead out of
+    // the folder, are no plain files of it.
+    if (name.find('\\') != std::string::npos || !IsValidUtf8(name)) continue;
     struct stat st;
-    if (::stat((host + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::lstat((host + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (MatchesMask(name, mask)) names.push_back(name);
   }
   ::closedir(dir);

@@ -21,6 +21,9 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // The text after the last "\", "/" or ":" (the whole text when it has none).
 std::string_view NamePart(std::string_view path);
 
+// Whether the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view s);
+
 // A name that stands for one file inside a folder: not empty, not "." or
 // "..", and without a drive or folder part.
 bool IsPlainFileName(std::string_view name);

@@ -92,6 +92,25 @@ TEST_F(Unattended, AnErrorInTheCheckEndsTheRunBeforeTheDownload) {
   EXPECT_FALSE(std::filesystem::exists(Marker()));
 }
 
+TEST_F(Unattended, TheRunWaitsWhileAMenuIsOpen) {
+  drive.File(Marker(), "");
+  Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(3), QString("N"), QByteArray("new"));
+  auto F1 = Open();
+  F1->show();
+  F1->Timer1->setInterval(20);
+  F1->mnuDelete->popup(F1->mapToGlobal(QPoint(10, 10)));
+  QApplication::processEvents(QEventLoop::AllEvents, 200);
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(F1->Timer1->isActive());
+  EXPECT_EQ(F1->Memo1->Count(), 0);  // nothing ran under the menu
+  F1->mnuDelete->close();
+  clock.restart();
+  while (clock.elapsed() < 2000 && F1->Timer1->isActive()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(F1->Memo1->Lines().last(), "Pronto!");
+}
+
 TEST_F(Unattended, AMarkerThatCannotBeDeletedStillRunsAndStays) {
   drive.File(Marker(), "");
   test::TempDrive::MakeReadOnly(Marker());

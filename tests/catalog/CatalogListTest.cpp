@@ -129,6 +129,20 @@ TEST_F(CatalogList, WithoutAKeyTheRowIsFoundByAllItsValuesNullsIncluded) {
   EXPECT_TRUE(IsNull(Stored("outro.dll", "selecao")));
 }
 
+TEST_F(CatalogList, APartOfTheKeyDoesNotFindTheRow) {
+  admin->Execute("ALTER TABLE cad_arquivos ADD versao INT NOT NULL DEFAULT 0, DROP PRIMARY KEY, "
+                 "ADD PRIMARY KEY (nome, versao)");
+  admin->Execute("INSERT INTO cad_arquivos (nome, data, tamanho, selecao, versao) VALUES "
+                 "('a.exe', '2022-01-02', 1, 'N', 1), ('a.exe', '2022-01-01', 1, 'N', 2)");
+  list().Open();
+  list().Edit();
+  list().FieldByName("selecao").SetAsString("S");
+  list().Post();
+  const ResultSet r = admin->Execute("SELECT versao, selecao FROM cad_arquivos ORDER BY versao");
+  EXPECT_EQ(r.rows[0][1], Value(QString("S")));
+  EXPECT_EQ(r.rows[1][1], Value(QString("N")));
+}
+
 TEST_F(CatalogList, AnUpdateOfARowChangedElsewhereChangesNothing) {
   // Keyed: another workstation renamed the entry.
   Insert("a.exe", DateTime::Encode(2022, 1, 2), qint64(1), QString("N"));

@@ -65,6 +65,19 @@ TEST_F(CatalogConnection, TheFirstOpenAfterAFailedStartConnects) {
   admin->Execute("DROP USER 'flaky'@'127.0.0.1'");
 }
 
+TEST_F(CatalogConnection, ChangesTakeEffectAtOnceWhateverTheServersDefault) {
+  admin->Execute("SET GLOBAL init_connect = 'SET autocommit = 0'");
+  struct Restore {
+    Connection& admin;
+    ~Restore() { admin.Execute("SET GLOBAL init_connect = ''"); }
+  } restore{*admin};
+  Insert("a.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"));
+  Catalog catalog(config.app);
+  catalog.Zcad_arquivos.Open();
+  catalog.RowWriteBack("selecao", "S");
+  EXPECT_EQ(Stored("a.exe", "selecao"), Value(QString("S")));  // seen from another connection
+}
+
 TEST_F(CatalogConnection, AConnectionKilledByTheServerIsMadeAgainOnce) {
   Insert("a.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"));
   Catalog catalog(config.app);

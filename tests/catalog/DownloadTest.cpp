@@ -192,7 +192,7 @@ TEST_F(Download, AWriteThatFailsMidwayLeavesTheOldFileAndTheFlagS) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
+    // The program itself must survive the limit: no signal is ignored here.
     struct rlimit lim = {64 * 1024, 64 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &lim);
     int code = 0;

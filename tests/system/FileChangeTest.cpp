@@ -76,6 +76,15 @@ TEST_F(FileChange, ReplaceFileWritesTheContentAndKeepsThePermissions) {
   EXPECT_EQ(Entries(d.C("tarnvale")), 3u);  // no temporary file left
 }
 
+TEST_F(FileChange, ReplaceFileKeepsTheOwnerWhereItMay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  const auto p = d.File(d.C("tarnvale/velkor.exe"), "old");
+  ASSERT_EQ(::chown(p.c_str(), 4321, 4322), 0);
+  env.ReplaceFile("c:\\tarnvale\\velkor.exe", "new");
+  EXPECT_EQ(Stat(p).st_uid, 4321u);
+  EXPECT_EQ(Stat(p).st_gid, 4322u);
+}
+
 TEST_F(FileChange, ReplaceFileRefusesAndLeavesTheOldFileWhole) {
   d.File(d.C("tarnvale/ro.exe"), "read only");
   TempDrive::MakeReadOnly(d.C("tarnvale/ro.exe"));
@@ -99,7 +108,6 @@ TEST_F(FileChange, AWriteThatFailsMidwayLeavesTheOldFileByteForByte) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit lim = {64 * 1024, 64 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &lim);
     int code = 0;

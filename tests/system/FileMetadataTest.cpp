@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -97,9 +98,10 @@ TEST_F(FileMetadata, AFileHeldOpenGivesItsTimeButNotItsSize) {
   EXPECT_EQ(env.FileSize("c:\\tarnvale\\temp\\busy.tmp"), 3);
 }
 
-TEST_F(FileMetadata, SizeOfAMissingFileOrAFolderIsTheFileOpenError) {
+TEST_F(FileMetadata, SizeOfAMissingFileAFolderOrAPipeIsTheFileOpenError) {
   d.Folder(d.C("dir"));
-  for (const char* path : {"c:\\missing.dat", "c:\\dir", "q:\\x.dat"}) {
+  ASSERT_EQ(::mkfifo(d.C("pipe").c_str(), 0644), 0);  // opening it must not wait for a writer
+  for (const char* path : {"c:\\missing.dat", "c:\\dir", "q:\\x.dat", "c:\\pipe"}) {
     try {
       env.FileSize(path);
       ADD_FAILURE() << path;

@@ -22,6 +22,11 @@ class FolderListing : public ::testing::Test {
     d.File(d.C("tarnvale/temp/ro.txt"));
     TempDrive::MakeReadOnly(d.C("tarnvale/temp/ro.txt"));
     d.Folder(d.C("tarnvale/temp/folder.tmp"));
+    // Neither a link (it could lead out of the folder) nor a name that is
+    // not UTF-8 is a plain file of the folder.
+    d.File(d.root() / "secret.txt", "secret");
+    std::filesystem::create_symlink(d.root() / "secret.txt", d.C("tarnvale/temp/link.txt"));
+    d.File(d.C("tarnvale/temp/bad\xff.txt"));
   }
   TempDrive d;
   PosixEnv env{d.map()};
@@ -66,11 +71,11 @@ TEST_F(FolderListing, ReadFolderGivesEveryEntryWithoutFollowingLinks) {
     names.push_back(e.name);
     const bool folder = e.name == "sub" || e.name == "folder.tmp";
     EXPECT_EQ(e.isFolder, folder) << e.name;
-    EXPECT_EQ(e.isLink, e.name == "loop") << e.name;
+    EXPECT_EQ(e.isLink, e.name == "loop" || e.name == "link.txt") << e.name;
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (Names{".hidden.txt", "Beta.txt", "RATO02.TMP", "a\\..\\b.txt", "alfa.txt", "folder.tmp", "gama.txt",
-                          "loop", "noext", "rato01.tmp", "ro.txt", "sub", "x.sql"}));
+  EXPECT_EQ(names, (Names{".hidden.txt", "Beta.txt", "RATO02.TMP", "a\\..\\b.txt", "alfa.txt", "bad\xff.txt",
+                          "folder.tmp", "gama.txt", "link.txt", "loop", "noext", "rato01.tmp", "ro.txt", "sub", "x.sql"}));
   EXPECT_TRUE(env.ReadFolder("c:\\tarnvale\\velkor\\velkoroff").empty());
 }
 
