@@ -14,11 +14,22 @@
 namespace zv {
 namespace {
 
-QFrame* RaisedPanel(QWidget* parent, int lineWidth = 1) {
-  auto* panel = new QFrame(parent);
+template <typename T, typename... Args>
+T* Named(const char* name, Args&&... args) {
+  auto* control = new T(std::forward<Args>(args)...);
+  control->setObjectName(name);
+  return control;
+}
+
+QFrame* RaisedPanel(const char* name, QWidget* parent) {
+  auto* panel = Named<QFrame>(name, parent);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panel->setLineWidth(lineWidth);
+  panel->setLineWidth(1);
   return panel;
+}
+
+void AlignIn(QWidget* container, QMargins inset, QWidget* control, Aligner::Kind kind, int extent = 0) {
+  (new Aligner(container, inset))->Add(control, kind, extent);
 }
 
 }  // namespace
@@ -59,90 +70,69 @@ void TF1::CreateComponents() {
 
   auto* formAlign = new Aligner(this, {});
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName("PageControl1");
-  PageControl1->setDocumentMode(false);
+  PageControl1 = Named<QTabWidget>("PageControl1", this);
 
-  PagDown = new QWidget;
-  PagDown->setObjectName("PagDown");
+  // Each catalog page: a framed group "Arquivos", a raised panel filling it
+  // (a border of 10 inside a bevel of 1) and a grid filling the panel.
+  const auto groupedGrid = [&](QWidget* page, Aligner::Kind kind, int width, const char* groupName,
+                               const char* panelName, const char* gridName, QGroupBox*& group, QFrame*& panel) {
+    group = Named<QGroupBox>(groupName, "Arquivos", page);
+    AlignIn(page, {}, group, kind, width);
+    panel = RaisedPanel(panelName, group);
+    AlignIn(group, QMargins(S(2), S(15), S(2), S(2)), panel, Aligner::Kind::Client);
+    auto* grid = Named<DBGrid>(gridName, panel);
+    AlignIn(panel, QMargins(S(11), S(11), S(11), S(11)), grid, Aligner::Kind::Client);
+    return grid;
+  };
+  const auto button = [&](const char* name, const char* text, QWidget* container, int x, int y, int w, int h) {
+    auto* b = Named<QPushButton>(name, text, container);
+    b->setGeometry(S(x), S(y), S(w), S(h));
+    return b;
+  };
+
+  PagDown = Named<QWidget>("PagDown");
   PageControl1->addTab(PagDown, "Download");
-  GroupBox1 = new QGroupBox("Arquivos", PagDown);
-  GroupBox1->setObjectName("GroupBox1");
-  (new Aligner(PagDown, {}))->Add(GroupBox1, Aligner::Kind::Client);
-  Panel1 = RaisedPanel(GroupBox1);
-  Panel1->setObjectName("Panel1");
-  (new Aligner(GroupBox1, QMargins(S(2), S(15), S(2), S(2))))->Add(Panel1, Aligner::Kind::Client);
-  DBG = new DBGrid(Panel1);
-  DBG->setObjectName("DBG");
-  (new Aligner(Panel1, QMargins(S(11), S(11), S(11), S(11))))->Add(DBG, Aligner::Kind::Client);
-  btnVerifica = new QPushButton("Verifica", Panel1);
-  btnVerifica->setObjectName("btnVerifica");
-  btnVerifica->setGeometry(S(315), S(386), S(93), S(25));
-  btnDownload = new QPushButton("Download", Panel1);
-  btnDownload->setObjectName("btnDownload");
-  btnDownload->setGeometry(S(314), S(414), S(96), S(25));
+  DBG = groupedGrid(PagDown, Aligner::Kind::Client, 0, "GroupBox1", "Panel1", "DBG", GroupBox1, Panel1);
+  btnVerifica = button("btnVerifica", "Verifica", Panel1, 315, 386, 93, 25);
+  btnDownload = button("btnDownload", "Download", Panel1, 314, 414, 96, 25);
   btnDownload->setIcon(ImageList1.Icon(0));
   btnDownload->setIconSize(QSize(16, 16));
   btnDownload->setEnabled(false);
 
-  tabUpload = new QWidget;
-  tabUpload->setObjectName("tabUpload");
+  tabUpload = Named<QWidget>("tabUpload");
   PageControl1->addTab(tabUpload, "Upload de Arquivos");
-  GroupBox2 = new QGroupBox("Arquivos", tabUpload);
-  GroupBox2->setObjectName("GroupBox2");
-  // Wider than its page: its right edge lies beyond the page, unseen.
-  (new Aligner(tabUpload, {}))->Add(GroupBox2, Aligner::Kind::Left, S(446));
-  Panel2 = RaisedPanel(GroupBox2);
-  Panel2->setObjectName("Panel2");
-  (new Aligner(GroupBox2, QMargins(S(2), S(15), S(2), S(2))))->Add(Panel2, Aligner::Kind::Client);
-  DBGrid2 = new DBGrid(Panel2);
-  DBGrid2->setObjectName("DBGrid2");
-  (new Aligner(Panel2, QMargins(S(11), S(11), S(11), S(11))))->Add(DBGrid2, Aligner::Kind::Client);
-  Button1 = new QPushButton("CarregaxBD", Panel2);
-  Button1->setObjectName("Button1");
-  Button1->setGeometry(S(335), S(160), S(75), S(25));
-  FileListBox1 = new QListWidget(tabUpload);
-  FileListBox1->setObjectName("FileListBox1");
+  // GroupBox2 is wider than its page: its right edge lies beyond it, unseen.
+  DBGrid2 = groupedGrid(tabUpload, Aligner::Kind::Left, S(446), "GroupBox2", "Panel2", "DBGrid2", GroupBox2, Panel2);
+  Button1 = button("Button1", "CarregaxBD", Panel2, 335, 160, 75, 25);
+  FileListBox1 = Named<QListWidget>("FileListBox1", tabUpload);
   FileListBox1->setGeometry(S(392), S(32), S(145), S(97));
   FileListBox1->setFocusPolicy(Qt::NoFocus);
   FileListBox1->hide();
   PageControl1->setTabVisible(PageControl1->indexOf(tabUpload), false);
 
-  TabSheet2 = new QWidget;
-  TabSheet2->setObjectName("TabSheet2");
+  TabSheet2 = Named<QWidget>("TabSheet2");
   PageControl1->addTab(TabSheet2, "Limpa Temporarios");
-  mLixo = new MemoPane(false, TabSheet2);
-  mLixo->setObjectName("mLixo");
+  mLixo = Named<MemoPane>("mLixo", false, TabSheet2);
   mLixo->setPlainText("mLixo");
-  (new Aligner(TabSheet2, {}))->Add(mLixo, Aligner::Kind::Client);
-  btnPreparaDelecao = new QPushButton("PreparaDelecao", TabSheet2);
-  btnPreparaDelecao->setObjectName("btnPreparaDelecao");
-  btnPreparaDelecao->setGeometry(S(312), S(40), S(106), S(25));
-  btnExclui = new QPushButton("Exclui", TabSheet2);
-  btnExclui->setObjectName("btnExclui");
-  btnExclui->setGeometry(S(312), S(120), S(106), S(25));
-  chkExcluiAutomaticamente = new WrappingCheckBox("Exclui Automaticamente", TabSheet2);
-  chkExcluiAutomaticamente->setObjectName("chkExcluiAutomaticamente");
+  AlignIn(TabSheet2, {}, mLixo, Aligner::Kind::Client);
+  btnPreparaDelecao = button("btnPreparaDelecao", "PreparaDelecao", TabSheet2, 312, 40, 106, 25);
+  btnExclui = button("btnExclui", "Exclui", TabSheet2, 312, 120, 106, 25);
+  chkExcluiAutomaticamente = Named<WrappingCheckBox>("chkExcluiAutomaticamente", "Exclui Automaticamente", TabSheet2);
   chkExcluiAutomaticamente->setGeometry(S(312), S(64), S(106), S(44));
 
-  Panel3 = RaisedPanel(this);
-  Panel3->setObjectName("Panel3");
-  Memo1 = new MemoPane(true, Panel3);
-  Memo1->setObjectName("Memo1");
-  (new Aligner(Panel3, QMargins(S(6), S(6), S(6), S(6))))->Add(Memo1, Aligner::Kind::Client);
+  Panel3 = RaisedPanel("Panel3", this);
+  Memo1 = Named<MemoPane>("Memo1", true, Panel3);
+  AlignIn(Panel3, QMargins(S(6), S(6), S(6), S(6)), Memo1, Aligner::Kind::Client);
 
   formAlign->Add(Panel3, Aligner::Kind::Bottom, S(83));
   formAlign->Add(PageControl1, Aligner::Kind::Client);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
+  Timer1 = Named<QTimer>("Timer1", this);
   Timer1->setInterval(3000);
 
-  mnuDelete = new QMenu(this);
-  mnuDelete->setObjectName("mnuDelete");
+  mnuDelete = Named<QMenu>("mnuDelete", this);
   ExcluiArquivo1 = mnuDelete->addAction("Exclui Arquivo");
   ExcluiArquivo1->setObjectName("ExcluiArquivo1");
-  connect(ExcluiArquivo1, &QAction::triggered, this, [this] { RunAction([this] { ExcluiArquivo1Click(); }); });
 
   DataSource1 = new CatalogModel(catalog.Zcad_arquivos, this);
   DBG->SetDataSource(DataSource1);
@@ -213,6 +203,7 @@ void TF1::WireHandlers() {
   connect(btnVerifica, &QPushButton::clicked, this, [this] { RunAction([this] { btnVerificaClick(); }); });
   connect(btnDownload, &QPushButton::clicked, this, [this] { RunAction([this] { btnDownloadClick(); }); });
   connect(Button1, &QPushButton::clicked, this, [this] { RunAction([this] { Button1Click(); }); });
+  connect(ExcluiArquivo1, &QAction::triggered, this, [this] { RunAction([this] { ExcluiArquivo1Click(); }); });
   connect(btnPreparaDelecao, &QPushButton::clicked, this,
           [this] { RunAction([this] { btnPreparaDelecaoClick(); }); });
   connect(btnExclui, &QPushButton::clicked, this, [this] { RunAction([this] { btnExcluiClick(); }); });

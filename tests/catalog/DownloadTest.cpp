@@ -1,10 +1,7 @@
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "support/ErrorOf.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProgramCopies.h"
 #include "support/TestServer.h"
 #include "tests/catalog/Workstation.h"
@@ -187,33 +184,20 @@ TEST_F(Download, AWriteThatFailsMidwayLeavesTheOldFileAndTheFlagS) {
   const std::string old(10'000, 'o');
   ws->drive.File(ws->Local("grande.dll"), old);
   Insert("grande.dll", DateTime::Encode(2022, 1, 1), qint64(200'000), QString("S"), QByteArray(200'000, 'n'));
-  // The download runs in a child with a file size limit, so that the write
-  // breaks off after 64 KiB.
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // The program itself must survive the limit: no signal is ignored here.
-    struct rlimit lim = {64 * 1024, 64 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-    int code = 0;
-    try {
-      PosixEnv env(ws->drive.map());
-      Catalog catalog(config.app);
-      test::MemoryPane log;
-      test::CountingPump pump;
-      QString destino = "c:\\tarnvale\\", upload;
-      CatalogActions actions(env, catalog, CatalogActions::Window{log, pump, destino, upload, [](bool) {}}, "x");
-      catalog.Zcad_arquivos.Open();
-      actions.btnDownloadClick();
-    } catch (...) {
-      code = 1;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the download itself failed";
+  // The download runs in a child whose writes break off after 64 KiB; the
+  // program itself must survive the limit.
+  const int code = test::RunWithFileSizeLimit(64 * 1024, [&] {
+    PosixEnv env(ws->drive.map());
+    Catalog catalog(config.app);
+    test::MemoryPane log;
+    test::CountingPump pump;
+    QString destino = "c:\\tarnvale\\", upload;
+    CatalogActions actions(env, catalog, CatalogActions::Window{log, pump, destino, upload, [](bool) {}}, "x");
+    catalog.Zcad_arquivos.Open();
+    actions.btnDownloadClick();
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "the download itself failed";
   EXPECT_EQ(TempDrive::Read(ws->Local("grande.dll")), old);
   EXPECT_EQ(Flag("grande.dll"), "S");
   EXPECT_EQ(std::distance(test::fs::directory_iterator(ws->Local("")), test::fs::directory_iterator()), 1);

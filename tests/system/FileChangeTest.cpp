@@ -1,10 +1,8 @@
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include "support/FileSizeLimit.h"
 #include "support/LockHolder.h"
 #include "support/TempDrive.h"
 #include "system/Errors.h"
@@ -104,25 +102,15 @@ TEST_F(FileChange, ReplaceFileRefusesAndLeavesTheOldFileWhole) {
 TEST_F(FileChange, AWriteThatFailsMidwayLeavesTheOldFileByteForByte) {
   const std::string old(100'000, 'o');
   d.File(d.C("tarnvale/velkor.dll"), old);
-  // In a child, so that the size limit and the ignored signal stay there.
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    struct rlimit lim = {64 * 1024, 64 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-    int code = 0;
+  const int reported = test::RunWithFileSizeLimit(64 * 1024, [&] {
     try {
       env.ReplaceFile("c:\\tarnvale\\velkor.dll", std::string(200'000, 'n'));
-      code = 1;
+      return 1;
     } catch (const Error&) {
-      code = 0;
+      return 0;
     }
-    ::_exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported";
+  });
+  EXPECT_EQ(reported, 0) << "the failed write was not reported";
   EXPECT_EQ(TempDrive::Read(d.C("tarnvale/velkor.dll")), old);
   EXPECT_EQ(Entries(d.C("tarnvale")), 1u);
 }
