@@ -19,8 +19,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d)
 pid=""
+runner=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  # The program, then xvfb-run, which takes its X server down with it.
+  [ -f "$work/program.pid" ] && kill "$(cat "$work/program.pid")" 2>/dev/null || true
+  [ -n "$runner" ] && wait "$runner" 2>/dev/null || true
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -43,8 +46,11 @@ touch -d "2022-01-01 10:00" "$work/c/tarnvale/velkor.dll"
 : >"$work/c/tarnvale/temp/Automatica.id"
 (umask 077; { sed -n '/^\[catalog\]/,/^$/p' "$conf"; printf '[drives]\nc=%s/c\n' "$work"; } >"$work/zv.conf")
 
-ZEREDAVARUDEZE_CONFIG=$work/zv.conf xvfb-run -a "$program" >"$work/program.log" 2>&1 &
-pid=$!
+ZEREDAVARUDEZE_CONFIG=$work/zv.conf xvfb-run -a bash -c 'echo $$ >"$1/program.pid"; exec "$0"' "$program" "$work" \
+  >"$work/program.log" 2>&1 &
+runner=$!
+for i in $(seq 1 100); do [ -s "$work/program.pid" ] && break; sleep 0.1; done
+pid=$(cat "$work/program.pid")
 
 done=0
 for i in $(seq 1 300); do
