@@ -84,6 +84,21 @@ TEST_F(Startup, TextsPagesAndStatesOfANewWindow) {
   EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
 }
 
+TEST_F(Startup, TheKeyboardGoesThroughEachPageInTheDesignedOrder) {
+  auto F1 = Open();
+  const std::vector<QWidget*> order = {F1->DBG,     F1->btnVerifica,       F1->btnDownload, F1->DBGrid2,
+                                       F1->Button1, F1->mLixo,             F1->btnPreparaDelecao,
+                                       F1->btnExclui, F1->chkExcluiAutomaticamente, F1->Memo1};
+  for (size_t i = 0; i + 1 < order.size(); ++i) {
+    // The next control that takes the keyboard's focus.
+    QWidget* next = order[i]->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus || !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    EXPECT_EQ(next, order[i + 1]) << order[i]->objectName().toStdString() << " -> "
+                                  << next->objectName().toStdString();
+  }
+  EXPECT_EQ(F1->FileListBox1->focusPolicy(), Qt::NoFocus);
+}
+
 TEST_F(Startup, ANormalStartPlacesTheWindowAndListsTheCatalog) {
   Insert("velkor.dll", DateTime::Encode(2022, 12, 10, 8, 0), qint64(1024), QString("N"));
   Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(2048), QString("S"));
