@@ -36,10 +36,6 @@ void Catalog::SetWorkQuery(const QString& columns, const QString& nome) {
   ztmp.SetParams({nome});
 }
 
-}  // namespace zv
-
-namespace zv {
-
 void Catalog::RowWriteBack(const QString& field, const QString& value) {
   Zcad_arquivos.Edit();
   Zcad_arquivos.FieldByName(field).SetAsString(value);

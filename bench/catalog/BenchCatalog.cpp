@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QSettings>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,29 +23,13 @@
 
 #include "app/Panes.h"
 #include "catalog/CatalogActions.h"
+#include "support/ServerConfig.h"
 #include "system/PosixEnv.h"
 
 namespace fs = std::filesystem;
 using namespace zv;
 
 namespace {
-
-struct Server {
-  CatalogSettings app, admin;
-};
-
-Server ReadServer(const char* file) {
-  QSettings ini(QString::fromUtf8(file), QSettings::IniFormat);
-  Server s;
-  s.app.host = ini.value("catalog/host").toString().toStdString();
-  s.app.port = ini.value("catalog/port").toUInt();
-  s.app.user = ini.value("catalog/user").toString().toStdString();
-  s.app.password = ini.value("catalog/password").toString().toStdString();
-  s.admin = s.app;
-  s.admin.user = ini.value("admin/user").toString().toStdString();
-  s.admin.password = ini.value("admin/password").toString().toStdString();
-  return s;
-}
 
 class NullPanes : public LogPane, public MessagePump {
  public:
@@ -300,7 +283,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <settings file of the server>\n", argv[0]);
     return 2;
   }
-  const Server server = ReadServer(argv[1]);
+  const test::ServerConfig server = test::ReadServerConfig(argv[1]);
   Connection admin(server.admin);
   const fs::path root = fs::temp_directory_path() / ("zvbench-" + std::to_string(::getpid()));
   const fs::path c = root / "c", x = root / "x";

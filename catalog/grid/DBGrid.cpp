@@ -3,10 +3,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include "app/ErrorBox.h"
 #include "catalog/grid/Confirm.h"
+#include "catalog/grid/RowLineDelegate.h"
 
 namespace zv {
 namespace {
@@ -29,19 +29,6 @@ class TitleRow : public QHeaderView {
 
  private:
   DBGrid* grid_;
-};
-
-// Default cell painting plus the line under each row.
-class RowLineDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
-    painter->save();
-    painter->setPen(option.palette.color(QPalette::Mid));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->restore();
-  }
 };
 
 }  // namespace

@@ -7,15 +7,11 @@
 namespace zv {
 
 FlagColumnDelegate::FlagColumnDelegate(DBGrid* grid, const ImageList& images)
-    : QStyledItemDelegate(grid), grid_(grid), images_(images) {}
+    : RowLineDelegate(grid), grid_(grid), images_(images) {}
 
 void FlagColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-  QStyledItemDelegate::paint(painter, option, index);
-  painter->save();
-  painter->setPen(option.palette.color(QPalette::Mid));
-  painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-  painter->restore();
+  RowLineDelegate::paint(painter, option, index);
   const bool selectedAndFocused = (option.state & QStyle::State_Selected) && grid_->hasFocus();
   QRect cell = option.rect;
   cell.setBottom(cell.bottom() - 1);  // the row line stays

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QStyledItemDelegate>
-
 #include "catalog/grid/ImageList.h"
+#include "catalog/grid/RowLineDelegate.h"
 
 namespace zv {
 
@@ -10,7 +9,7 @@ class DBGrid;
 
 // Paints the cells of the Download page's grid: the default painting, then
 // the flag of an entry as its icon.
-class FlagColumnDelegate : public QStyledItemDelegate {
+class FlagColumnDelegate : public RowLineDelegate {
  public:
   FlagColumnDelegate(DBGrid* grid, const ImageList& images);
 

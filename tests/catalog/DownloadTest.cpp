@@ -190,7 +190,7 @@ TEST_F(Download, AWriteThatFailsMidwayLeavesTheOldFileAndTheFlagS) {
     PosixEnv env(ws->drive.map());
     Catalog catalog(config.app);
     test::MemoryPane log;
-    test::CountingPump pump;
+    test::ScriptedPump pump;
     QString destino = "c:\\tarnvale\\", upload;
     CatalogActions actions(env, catalog, CatalogActions::Window{log, pump, destino, upload, [](bool) {}}, "x");
     catalog.Zcad_arquivos.Open();

@@ -53,7 +53,7 @@ TEST_F(Upload, ANewFileBecomesAnEntryAtItsMinuteTime) {
   EXPECT_TRUE(IsNull(Stored("velkor.dll", "selecao")));
   // Both grids see it: the list was refreshed.
   EXPECT_EQ(ws->catalog.Zcad_arquivos.RecordCount(), 1);
-  EXPECT_EQ(ws->pump.calls, 1);
+  EXPECT_EQ(ws->pump.turns, 1);
 }
 
 TEST_F(Upload, AnExistingEntryKeepsItsNameAndFlag) {

@@ -40,7 +40,7 @@ struct Workstation {
   PosixEnv env;
   Catalog catalog;
   MemoryPane log;
-  CountingPump pump;
+  ScriptedPump pump;
   QString PastaDestino;
   QString PastaUpload;
   bool downloadEnabled = false;

@@ -31,8 +31,8 @@ class Deletion : public ::testing::Test {
 
   TempDrive d;
   PosixEnv env{d.map()};
-  test::MemoryListPane mLixo;
-  test::MemoryLogPane memo1;
+  test::MemoryPane mLixo;
+  test::MemoryPane memo1;
   test::ScriptedPump pump;
   Limpeza limpeza{env, mLixo, memo1, pump, [] { return false; }};
 };

@@ -86,8 +86,8 @@ struct Workstation {
 
   TempDrive d;
   test::FixedClockEnv env{d.map(), kNow};
-  test::MemoryListPane mLixo;
-  test::MemoryLogPane memo1;
+  test::MemoryPane mLixo;
+  test::MemoryPane memo1;
   test::ScriptedPump pump;
   bool automatica = false;
   Limpeza limpeza{env, mLixo, memo1, pump, [this] { return automatica; }};

@@ -3,6 +3,7 @@
 // Panes without widgets, for actions run in tests.
 
 #include <QStringList>
+#include <functional>
 
 #include "app/Panes.h"
 
@@ -17,18 +18,26 @@ class MemoryPane : public LogPane, public ListPane {
   int Count() const override { return static_cast<int>(lines.size()); }
   QString Line(int index) const override { return lines.value(index); }
 
+  // The text as a user leaves it: a blank line inside is a line, the empty
+  // rest after a final line break is not.
+  void SetText(const QString& text) {
+    lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  }
+
   QStringList lines;
   int repaints = 0;
 };
 
-class CountingPump : public MessagePump {
+// Counts its turns and runs what a test wants to happen meanwhile.
+class ScriptedPump : public MessagePump {
  public:
   void HandlePendingMessages() override {
-    ++calls;
-    if (during) during();
+    ++turns;
+    if (onTurn) onTurn(turns);
   }
-  int calls = 0;
-  std::function<void()> during;
+  int turns = 0;
+  std::function<void(int turn)> onTurn;
 };
 
 }  // namespace zv::test

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -16,29 +15,14 @@
 #include <string>
 
 #include "catalog/Connection.h"
+#include "support/ServerConfig.h"
 
 namespace zv::test {
-
-struct ServerConfig {
-  std::string file;
-  CatalogSettings app;
-  CatalogSettings admin;
-};
 
 inline std::optional<ServerConfig> LoadServerConfig() {
   const char* file = std::getenv("ZV_TEST_SERVER_CONFIG");
   if (file == nullptr || *file == '\0') return std::nullopt;
-  QSettings ini(QString::fromUtf8(file), QSettings::IniFormat);
-  ServerConfig c;
-  c.file = file;
-  c.app.host = ini.value("catalog/host").toString().toStdString();
-  c.app.port = ini.value("catalog/port").toUInt();
-  c.app.user = ini.value("catalog/user").toString().toStdString();
-  c.app.password = ini.value("catalog/password").toString().toStdString();
-  c.admin = c.app;
-  c.admin.user = ini.value("admin/user").toString().toStdString();
-  c.admin.password = ini.value("admin/password").toString().toStdString();
-  return c;
+  return ReadServerConfig(file);
 }
 
 inline std::string ReadText(const std::string& path) {
