@@ -22,6 +22,8 @@ class Processes : public ::testing::Test {
   test::ProgramCopies programs{d.C("tarnvale")};
 };
 
+// A survivor is looked at only after a copy that the same call killed has
+// died, so that a kill sent to the survivor would have shown by then.
 TEST_F(Processes, EveryProcessOfTheNameDiesInAnyLetterCase) {
   const pid_t a = Start("velkor.exe");
   const pid_t b = Start("velkor.exe");
@@ -30,7 +32,7 @@ TEST_F(Processes, EveryProcessOfTheNameDiesInAnyLetterCase) {
   const pid_t other = Start("velkor2.exe");
   const pid_t old = Start("velkor.exe.old");
   env.TerminateProcesses("velkor.exe");
-  EXPECT_TRUE(Killed(a));
+  ASSERT_TRUE(Killed(a));
   EXPECT_TRUE(Killed(b));
   EXPECT_TRUE(Killed(upper));
   EXPECT_TRUE(Killed(mixed));
@@ -42,7 +44,7 @@ TEST_F(Processes, AWindowsPathAsFirstArgumentMatchesByItsNamePart) {
   const pid_t wine = Start("wine-preloader", "C:\\tarnvale\\VELKOR.exe");
   const pid_t bystander = Start("bystander", "C:\\tarnvale\\velkor.exe.bak");
   env.TerminateProcesses("velkor.exe");
-  EXPECT_TRUE(Killed(wine));
+  ASSERT_TRUE(Killed(wine));
   EXPECT_TRUE(Running(bystander));
 }
 
@@ -54,7 +56,9 @@ TEST_F(Processes, AFullPathMatchesTheWholeExecutableName) {
 
 TEST_F(Processes, AccentedLettersAreNotFolded) {
   const pid_t pid = Start("ação.exe");
+  const pid_t sentinel = Start("AÇÃO.EXE");
   env.TerminateProcesses("AÇÃO.EXE");
+  ASSERT_TRUE(Killed(sentinel));
   EXPECT_TRUE(Running(pid));
   env.TerminateProcesses("AçãO.EXE");
   EXPECT_TRUE(Killed(pid));
@@ -64,8 +68,12 @@ TEST_F(Processes, NoMatchAndItsOwnNameAreQuietNoOps) {
   const pid_t pid = Start("velkor.exe");
   env.TerminateProcesses("nothing-runs-by-this-name.exe");
   env.TerminateProcesses("");
-  // Its own executable: the caller must survive this call.
-  env.TerminateProcesses(fs::read_symlink("/proc/self/exe").filename().string());
+  // Its own executable: the caller must survive this call, and a copy
+  // under the same name must not.
+  const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
+  const pid_t sentinel = Start(self);
+  env.TerminateProcesses(self);
+  ASSERT_TRUE(Killed(sentinel));
   EXPECT_TRUE(Running(pid));
 }
 
