@@ -40,6 +40,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setMinimumSectionSize(4);
+  // The pop-up opens over the title row too, leaving the current row as it is.
+  horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { ShowPopup(horizontalHeader()->viewport()->mapToGlobal(pos)); });
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -115,7 +119,11 @@ void DBGrid::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   event->accept();
-  popup_->popup(event->globalPos());
+  ShowPopup(event->globalPos());
+}
+
+void DBGrid::ShowPopup(const QPoint& globalPos) {
+  if (popup_ != nullptr) popup_->popup(globalPos);
 }
 
 }  // namespace zv

@@ -38,12 +38,18 @@ class DBGrid : public QTableView {
 
   QString TitleOf(int logicalColumn) const;
 
+  // Typing does nothing: a jump to a row by its first letter would make
+  // "Exclui Arquivo" and Ctrl+Delete act on a row nobody chose.
+  void keyboardSearch(const QString&) override {}
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void ShowPopup(const QPoint& globalPos);
+
   CatalogModel* model_ = nullptr;
   QMenu* popup_ = nullptr;
   QMap<QString, QString> titles_;

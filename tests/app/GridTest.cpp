@@ -98,6 +98,50 @@ TEST_F(Grids, ThePopupItemDeletesTheRowUnderTheMouseWithoutAsking) {
   EXPECT_EQ(Text(F1->DBGrid2->currentIndex().row(), 1), "x.txt");
 }
 
+TEST_F(Grids, ThePopupOverTheTitleRowOrTheEmptyAreaKeepsTheCurrentRow) {
+  F1->PageControl1->setCurrentWidget(F1->tabUpload);
+  QApplication::processEvents();
+  DBGrid* grid = F1->DBGrid2;
+  grid->setCurrentIndex(F1->DataSource1->index(1, 1));
+  struct Place {
+    const char* name;
+    QWidget* widget;
+    QPoint at;
+  };
+  const QRect title(grid->horizontalHeader()->sectionViewportPosition(1), 0,
+                    grid->horizontalHeader()->sectionSize(1), grid->horizontalHeader()->height());
+  const Place places[] = {
+      {"title row", grid->horizontalHeader()->viewport(), title.center()},
+      {"empty area", grid->viewport(), QPoint(5, grid->viewport()->height() - 3)},
+  };
+  for (const Place& place : places) {
+    QTest::mousePress(place.widget, Qt::RightButton, {}, place.at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, place.at, place.widget->mapToGlobal(place.at));
+    QApplication::sendEvent(place.widget, &menu);
+    EXPECT_TRUE(F1->mnuDelete->isVisible()) << place.name;
+    F1->mnuDelete->hide();
+    QTest::mouseRelease(place.widget, Qt::RightButton, {}, place.at);
+    EXPECT_EQ(F1->catalog.Zcad_arquivos.RecNo(), 1) << place.name;
+  }
+  F1->ExcluiArquivo1->trigger();
+  EXPECT_FALSE(StoredNames().contains("velkor.dll"));
+  EXPECT_EQ(Count(), 5);
+}
+
+TEST_F(Grids, TypingMovesNoRow) {
+  for (DBGrid* grid : {F1->DBG, F1->DBGrid2}) {
+    grid->setFocus();
+    grid->setCurrentIndex(F1->DataSource1->index(0, 1));
+    QTest::keyClicks(grid, "vx");
+    QTest::keyClick(grid, Qt::Key_A);
+    EXPECT_EQ(F1->catalog.Zcad_arquivos.RecNo(), 0);
+  }
+  QTest::keyClick(F1->DBGrid2, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(boxes.questions.size(), 1);
+  EXPECT_TRUE(StoredNames().contains("velkor.dll"));
+  EXPECT_FALSE(StoredNames().contains("novo.exe"));
+}
+
 TEST_F(Grids, CtrlDeleteAsksFirst) {
   F1->DBG->setCurrentIndex(F1->DataSource1->index(1, 1));
   boxes.answer = false;
