@@ -33,6 +33,7 @@ std::string SettingsFilePath() {
 Settings LoadSettings(const std::string& file) {
   Settings s;
   s.file = file;
+  s.catalog.source = file;
   s.drives.winePrefix = Variable("WINEPREFIX");
   if (s.drives.winePrefix.empty() && !Variable("HOME").empty()) s.drives.winePrefix = Variable("HOME") + "/.wine";
 

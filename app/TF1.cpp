@@ -181,15 +181,23 @@ void TF1::FormCreate() {
   PastaUpload = kPastaUpload;
   PastaDestino = kPastaDestino;
   // 6. The upload page only where the upload folder exists.
+  std::exception_ptr listingError;
   if (env_.FolderExists(PastaUpload.toStdString())) {
     PageControl1->setTabVisible(PageControl1->indexOf(tabUpload), true);
     FileListBox1->clear();
-    for (const std::string& name : env_.ListFolder(PastaUpload.toStdString(), "*.*")) {
-      FileListBox1->addItem(QString::fromStdString(name));
+    try {
+      for (const std::string& name : env_.ListFolder(PastaUpload.toStdString(), "*.*")) {
+        FileListBox1->addItem(QString::fromStdString(name));
+      }
+    } catch (...) {
+      listingError = std::current_exception();
     }
   }
-  // 7.
+  // 7. The catalog list opens even when the upload folder could not be
+  // listed: that list is never read (the upload lists the folder again),
+  // and a failing pendrive must not leave the grids empty.
   catalog.Zcad_arquivos.Open();
+  if (listingError) std::rethrow_exception(listingError);
 }
 
 void TF1::showEvent(QShowEvent* event) {

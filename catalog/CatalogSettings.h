@@ -11,6 +11,8 @@ struct CatalogSettings {
   unsigned port = 3306;
   std::string user;
   std::string password;
+  // The settings file these came from, for the messages that point to it.
+  std::string source;
 };
 
 }  // namespace zv

@@ -156,6 +156,43 @@ TEST_F(Startup, AFailedConnectIsShownAndTheWindowStillOpens) {
   EXPECT_EQ(F1->PageControl1->currentWidget(), F1->PagDown);
 }
 
+TEST_F(Startup, AnUnreadableUploadFolderStillListsTheCatalog) {
+  Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(2048), QString("S"));
+  drive.AddDrive('x');
+  drive.Folder(drive.root() / "x" / "tarnvale" / "aapendrive");
+  listingFails = 5;
+  auto F1 = Open();
+  EXPECT_EQ(boxes.errors, QStringList{"File access denied."});
+  EXPECT_TRUE(F1->UploadPageShown());
+  ASSERT_TRUE(F1->catalog.Zcad_arquivos.Active());
+  EXPECT_EQ(F1->DataSource1->rowCount(), 1);
+  F1->btnVerificaClick();
+  EXPECT_EQ(boxes.errors.size(), 1);
+  EXPECT_EQ(Stored("velkor.exe", "selecao"), Value(QString("S")));
+}
+
+TEST_F(Startup, NoCatalogHostIsASettingsErrorUnlessTheServerIsLocal) {
+  Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41));
+  CatalogSettings noHost = config.app;
+  noHost.host.clear();
+  noHost.source = "/etc/zv.conf";
+  auto F1 = Open(noHost);
+  EXPECT_EQ(boxes.errors, QStringList{"No catalog server is set: the settings file \"/etc/zv.conf\" has no host "
+                                      "in its [catalog] section."});
+  EXPECT_FALSE(F1->catalog.ZConnection1.Connected());
+  // Nor does a later action reach the local socket instead.
+  EXPECT_THROW(F1->catalog.Zcad_arquivos.Open(), Error);
+  EXPECT_FALSE(F1->catalog.ZConnection1.Connected());
+
+  // The local-server marker chooses 127.0.0.1 (the test server listens there).
+  ASSERT_EQ(config.app.host, "127.0.0.1");
+  drive.File(drive.C("tarnvale/tarnvale.id"));
+  boxes.errors.clear();
+  auto local = Open(noHost);
+  EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_EQ(local->DataSource1->rowCount(), 1);
+}
+
 TEST_F(Startup, ASettingsFileOthersMayReadStopsTheStart) {
   auto F1 = Open(std::nullopt, std::string("The settings file \"/etc/zv.conf\" holds the catalog password"));
   ASSERT_EQ(boxes.errors.size(), 1);

@@ -8,6 +8,7 @@
 #include "support/Captured.h"
 #include "support/TempDrive.h"
 #include "support/TestServer.h"
+#include "system/Errors.h"
 #include "system/PosixEnv.h"
 
 namespace zv::test {
@@ -17,7 +18,15 @@ class RecordingEnv : public PosixEnv {
  public:
   using PosixEnv::PosixEnv;
   void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+  // A folder that exists but cannot be listed (a failing pendrive; root
+  // lists any folder of a local disk).
+  std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask,
+                                      std::vector<std::string>* ambiguous = nullptr) override {
+    if (listingFails) throw InOutError(*listingFails);
+    return PosixEnv::ListFolder(folder, mask, ambiguous);
+  }
   std::vector<int> sleeps;
+  std::optional<int> listingFails;
 };
 
 // A window over the test server and a temporary drive c: (and x:).
@@ -30,9 +39,11 @@ class WindowTest : public ServerTest {
     s.drives = drive.map();
     s.problem = problem;
     env = std::make_unique<RecordingEnv>(s.drives);
+    env->listingFails = listingFails;
     return std::make_unique<TF1>(*env, s);
   }
 
+  std::optional<int> listingFails;
   CapturedBoxes boxes;
   TempDrive drive;
   std::unique_ptr<RecordingEnv> env;
