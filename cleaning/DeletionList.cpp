@@ -79,9 +79,14 @@ QString LeftOutLine(LeftOut why, const std::string& path) {
   for (QChar& c : shown) {
     if (BreaksLine(c)) c = u'?';
   }
-  return (why == LeftOut::Dollar ? QStringLiteral("// ignorado (caminho com $): ")
-                                 : QStringLiteral("// ignorado (nome impróprio): ")) +
-         shown;
+  switch (why) {
+    case LeftOut::Dollar: return QStringLiteral("// ignorado (caminho com $): ") + shown;
+    case LeftOut::Ambiguous: return QStringLiteral("// ignorado (nome repetido em outra caixa): ") + shown;
+    case LeftOut::NotAFile: return QStringLiteral("// ignorado (não é arquivo): ") + shown;
+    case LeftOut::None:
+    case LeftOut::BadName: break;
+  }
+  return QStringLiteral("// ignorado (nome impróprio): ") + shown;
 }
 
 bool IsCommentLine(const QString& line) { return line.startsWith(QLatin1String("//")); }

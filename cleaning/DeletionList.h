@@ -36,6 +36,9 @@ enum class LeftOut {
             // control character other than a tab, bytes that are not UTF-8,
             // or a "\" inside one name, which a Windows path takes for a
             // separator
+  Ambiguous,  // another entry of the folder has the name but for letter
+              // case: on the system the paths come from, both are one name
+  NotAFile,   // a named pipe, socket or device
 };
 // What keeps an entry line for the path from being read back as that path.
 LeftOut EntryLineProblem(const std::string& path);

@@ -1,9 +1,11 @@
 #include "cleaning/Limpeza.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "cleaning/DeletionList.h"
+#include "system/Texts.h"
 
 namespace zv {
 
@@ -34,7 +36,16 @@ void Limpeza::ListaTemporarios() {
 void Limpeza::ListaArquivos(std::string pasta, std::string mascara, std::int32_t dias) {
   mLixo_.Append(GroupOpenerLine());
   mLixo_.Append(RuleHeaderLine(pasta, mascara, dias));
-  const std::vector<std::string> nomes = env_.ListFolder(pasta, mascara);
+  std::vector<std::string> ambiguos;
+  const std::vector<std::string> nomes = env_.ListFolder(pasta, mascara, &ambiguos);
+  // Two names that differ only in letter case: neither can be named
+  // safely, so an old one is shown as left out.
+  for (const std::string& nome : ambiguos) {
+    const std::string caminho = pasta + nome;
+    if (dias == 0 || DaysBetween(env_.Now(), env_.FileTime(caminho)) > dias) {
+      mLixo_.Append(LeftOutLine(LeftOut::Ambiguous, caminho));
+    }
+  }
   for (const std::string& nome : nomes) {
     // The listing holds no name with a backslash, which would lead elsewhere.
     const std::string caminho = pasta + nome;
@@ -56,12 +67,22 @@ void Limpeza::ListaPasta(std::string pasta, std::uint8_t recursivo) {
   // ReadFolder reports a link as the entry it is, never as a folder, so a
   // link cannot lead the walk out of the tree or round in a loop.
   const std::vector<FolderEntry> entradas = env_.ReadFolder(pasta);
+  std::map<std::string, int> porNome;  // names folded to lower case
+  for (const FolderEntry& entrada : entradas) ++porNome[LowerAZ(entrada.name)];
   for (const FolderEntry& entrada : entradas) {
     if (entrada.isFolder && recursivo != 1) continue;
     const std::string caminho = pasta + '\\' + entrada.name;
     if (!JoinableName(entrada.name)) {
       // A "\" in a folder's name could lead the walk out of the tree.
       mLixo_.Append(LeftOutLine(LeftOut::BadName, caminho));
+      continue;
+    }
+    if (porNome[LowerAZ(entrada.name)] > 1) {
+      mLixo_.Append(LeftOutLine(LeftOut::Ambiguous, caminho));
+      continue;
+    }
+    if (entrada.isSpecial) {
+      mLixo_.Append(LeftOutLine(LeftOut::NotAFile, caminho));
       continue;
     }
     if (entrada.isFolder) {

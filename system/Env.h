@@ -14,6 +14,7 @@ struct FolderEntry {
   std::string name;
   bool isFolder = false;  // a real folder; a link to a folder is not one
   bool isLink = false;
+  bool isSpecial = false;  // a named pipe, socket or device: no file at all
 };
 
 // Everything the program asks of the host: files, processes and the clock.
@@ -45,13 +46,23 @@ class Env {
   virtual void ReplaceFile(const std::string& path, std::string_view content) = 0;
 
   // The system's delete: false for a missing file, a folder, a read-only
-  // file or one that another program holds open.
+  // file or one that another program holds open, and for a name that
+  // another entry of its folder shares but for letter case (which of the
+  // two the path means cannot be told).
   virtual bool DeleteFile(const std::string& path) = 0;
 
+  // Removes the temporary files that ReplaceFile left in the folder when it
+  // was cut short (power loss, a kill), sparing any that a running
+  // ReplaceFile holds; silent.
+  virtual void RemoveLeftoverReplacements(const std::string& folder) = 0;
+
   // Names of the plain, visible files of one folder that match the mask,
-  // sorted without regard to case; throws InOutError.
-  virtual std::vector<std::string> ListFolder(const std::string& folder,
-                                              const std::string& mask) = 0;
+  // sorted without regard to case; throws InOutError. Names that differ
+  // from another entry of the folder only in letter case are left out, since
+  // no Windows path can tell them apart; those that match the mask are put
+  // in `ambiguous` when it is given.
+  virtual std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask,
+                                              std::vector<std::string>* ambiguous = nullptr) = 0;
   // Every entry of a folder, hidden ones included, in the system's order,
   // without "." and ".."; empty when the folder cannot be read.
   virtual std::vector<FolderEntry> ReadFolder(const std::string& folder) = 0;

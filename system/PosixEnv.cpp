@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <random>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -56,12 +58,55 @@ bool ReadOnly(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The metadata of what the path names as a file: the file a link leads to,
-// or the link itself when it leads to no file (a link is never a folder).
+// The metadata of what the path names as a file: the regular file a link
+// leads to, or the link itself when it leads to no regular file (a link is
+// never a folder). A named pipe, socket or device is no file.
 bool StatAsFile(const std::string& host, struct stat& st) {
-  if (::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return true;
+  if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
   return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
+
+// Names of the folder's entries that another entry shares but for A-Z case.
+std::set<std::string> CaseTwins(const std::vector<std::string>& names) {
+  std::map<std::string, int> seen;
+  for (const std::string& name : names) ++seen[LowerAZ(name)];
+  std::set<std::string> twins;
+  for (const std::string& name : names) {
+    if (seen[LowerAZ(name)] > 1) twins.insert(name);
+  }
+  return twins;
+}
+
+// Every name in the folder but "." and ".."; false when it cannot be read.
+bool EntryNames(const std::string& host, std::vector<std::string>& names, int& err) {
+  DIR* dir = ::opendir(host.c_str());
+  if (dir == nullptr) {
+    err = errno;
+    return false;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// The temporary files of ReplaceFile: ".<name>.<8 of a-z 0-9>.part".
+constexpr std::string_view kPartSuffix = ".part";
+constexpr size_t kRandomLength = 8;
+
+bool IsReplacementTemporary(const std::string& name) {
+  const size_t minimum = 1 + 1 + 1 + kRandomLength + kPartSuffix.size();
+  if (name.size() < minimum || name[0] != '.' || !name.ends_with(kPartSuffix)) return false;
+  const size_t random = name.size() - kPartSuffix.size() - kRandomLength;
+  if (name[random - 1] != '.') return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(random),
+                     name.end() - static_cast<std::ptrdiff_t>(kPartSuffix.size()),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool IsLinkToNonFile(const std::string& host) {
   struct stat lst, st;
@@ -107,7 +152,7 @@ std::string Basename(const std::string& host) { return host.substr(host.find_las
 std::string RandomSuffix() {
   static std::mt19937_64 rng{std::random_device{}()};
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string s(8, ' ');
+  std::string s(kRandomLength, ' ');
   for (char& c : s) c = kChars[rng() % (sizeof kChars - 1)];
   return s;
 }
@@ -222,12 +267,26 @@ void PosixEnv::ReplaceFile(const std::string& path, std::string_view content) {
   const std::string dir = Dirname(host);
   std::string temp;
   Fd out;
+  int err = 0;
   for (int attempt = 0; attempt < 16 && !out.ok(); ++attempt) {
-    temp = dir + "/." + Basename(host) + "." + RandomSuffix() + ".part";
+    temp = dir + "/." + Basename(host) + "." + RandomSuffix() + std::string(kPartSuffix);
     out = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!out.ok() && errno != EEXIST) break;
+    if (!out.ok()) {
+      err = errno;
+      if (err != EEXIST) break;
+      continue;
+    }
+    // Held for as long as it is written, so that a sweep for leftovers
+    // (RemoveLeftoverReplacements) spares it; a sweep that took it in the
+    // moment before the lock has removed it, and another name is tried.
+    struct stat mine, named;
+    if (::flock(out.get(), LOCK_EX) != 0 || ::fstat(out.get(), &mine) != 0 ||
+        ::lstat(temp.c_str(), &named) != 0 || !SameFile(mine, named)) {
+      err = EEXIST;
+      out = Fd();
+    }
   }
-  if (!out.ok()) throw FileOpenError(path, Reason(errno));
+  if (!out.ok()) throw FileOpenError(path, Reason(err));
 
   const auto fail = [&](int err) {
     ::unlink(temp.c_str());
@@ -250,6 +309,9 @@ void PosixEnv::ReplaceFile(const std::string& path, std::string_view content) {
     left -= static_cast<size_t>(n);
   }
   if (::fsync(out.get()) != 0) fail(errno);
+  // The lock lasts until the rename: a copy of the descriptor keeps it past
+  // the close, whose error still counts.
+  const Fd lockKeeper(::dup(out.get()));
   if (::close(out.release()) != 0) fail(errno);
   if (::rename(temp.c_str(), host.c_str()) != 0) fail(errno);
   Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -260,6 +322,9 @@ bool PosixEnv::DeleteFile(const std::string& path) {
   const std::string host = HostPath(path);
   struct stat st;
   if (host.empty() || ::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  std::vector<std::string> siblings;
+  int err = 0;
+  if (!EntryNames(Dirname(host), siblings, err) || CaseTwins(siblings).contains(Basename(host))) return false;
   if (S_ISREG(st.st_mode)) {
     if (ReadOnly(st)) return false;
     Fd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
@@ -269,23 +334,33 @@ bool PosixEnv::DeleteFile(const std::string& path) {
   return ::unlink(host.c_str()) == 0;
 }
 
-std::vector<std::string> PosixEnv::ListFolder(const std::string& folder, const std::string& mask) {
+std::vector<std::string> PosixEnv::ListFolder(const std::string& folder, const std::string& mask,
+                                              std::vector<std::string>* ambiguous) {
   const std::string host = HostPath(folder);
   if (host.empty()) throw InOutError(2);
-  DIR* dir = ::opendir(host.c_str());
-  if (dir == nullptr) throw InOutError(InOutCode(errno));
+  std::vector<std::string> entries;
+  int err = 0;
+  if (!EntryNames(host, entries, err)) throw InOutError(InOutCode(err));
+  const std::set<std::string> twins = CaseTwins(entries);
   std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;  // hidden, and "." and ".."
+  for (const std::string& name : entries) {
+    if (name.empty() || name[0] == '.') continue;  // hidden
     // Names no Windows path can name, and links, which could lead out of
     // the folder, are no plain files of it.
     if (name.find('\\') != std::string::npos || !IsValidUtf8(name)) continue;
     struct stat st;
     if (::lstat((host + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (MatchesMask(name, mask)) names.push_back(name);
+    if (!MatchesMask(name, mask)) continue;
+    if (twins.contains(name)) {
+      if (ambiguous != nullptr) ambiguous->push_back(name);
+      continue;
+    }
+    names.push_back(name);
   }
-  ::closedir(dir);
+  if (ambiguous != nullptr) {
+    std::sort(ambiguous->begin(), ambiguous->end(),
+              [](const std::string& a, const std::string& b) { return LessIgnoringCaseAZ(a, b); });
+  }
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return LessIgnoringCaseAZ(a, b); });
   return names;
@@ -302,10 +377,32 @@ std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder) {
     if (name == "." || name == "..") continue;
     struct stat st;
     if (::lstat((host + "/" + name).c_str(), &st) != 0) continue;
-    entries.push_back({name, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
+    const bool special = !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode);
+    entries.push_back({name, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), special});
   }
   ::closedir(dir);
   return entries;
+}
+
+void PosixEnv::RemoveLeftoverReplacements(const std::string& folder) {
+  const std::string host = HostPath(folder);
+  std::vector<std::string> names;
+  int err = 0;
+  if (host.empty() || !EntryNames(host, names, err)) return;
+  for (const std::string& name : names) {
+    if (!IsReplacementTemporary(name)) continue;
+    const std::string temp = host + "/" + name;
+    Fd fd(::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat held, named;
+    // A running replacement holds its lock until the rename; the name is
+    // looked at again under the lock, since it may have moved on meanwhile.
+    if (!fd.ok() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::lstat(temp.c_str(), &named) != 0 ||
+        !SameFile(held, named)) {
+      continue;
+    }
+    ::unlink(temp.c_str());
+  }
 }
 
 DateTime PosixEnv::Now() {

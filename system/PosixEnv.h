@@ -23,7 +23,9 @@ class PosixEnv : public Env {
   void SetFileTime(const std::string& path, DateTime t) override;
   void ReplaceFile(const std::string& path, std::string_view content) override;
   bool DeleteFile(const std::string& path) override;
-  std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask) override;
+  std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask,
+                                      std::vector<std::string>* ambiguous = nullptr) override;
+  void RemoveLeftoverReplacements(const std::string& folder) override;
   std::vector<FolderEntry> ReadFolder(const std::string& folder) override;
   void TerminateProcesses(const std::string& exeName) override;
   DateTime Now() override;

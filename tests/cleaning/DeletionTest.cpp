@@ -171,6 +171,34 @@ TEST_F(Deletion, FilesTheSystemRefusesAreDeniedAndTheRunGoesOn) {
   EXPECT_TRUE(Exists("rato04.tmp"));
 }
 
+// Rato01.tmp and rato01.tmp cannot both exist where the paths come from, so
+// a line cannot tell which one it means: the scan lists neither, and a line
+// typed by hand deletes neither.
+TEST_F(Deletion, NamesThatDifferOnlyInLetterCaseAreNeverReached) {
+  d.Folder(d.C("tarnvale/velkor/erros"));
+  test::FixedClockEnv clock{d.map(), DateTime::Encode(2024, 6, 15, 12, 0, 0)};
+  Limpeza scan{clock, mLixo, memo1, pump, [] { return false; }};
+  d.File(d.C("tarnvale/temp/Rato01.tmp"), "old", DateTime::Encode(2024, 6, 1));
+  d.File(d.C("tarnvale/temp/rato01.tmp"), "young", DateTime::Encode(2024, 6, 15, 11, 0, 0));
+  scan.btnPreparaDelecaoClick();
+  EXPECT_TRUE(mLixo.lines.contains("// ignorado (nome repetido em outra caixa): c:\\tarnvale\\temp\\Rato01.tmp"));
+  EXPECT_FALSE(mLixo.lines.join("\n").contains("rato01.tmp"));  // young: not worth a word
+  for (int run = 0; run < 2; ++run) {
+    mLixo.SetText("$c:\\tarnvale\\temp\\Rato01.tmp$\n$c:\\tarnvale\\temp\\RATO01.TMP$\n");
+    scan.btnExcluiClick();
+    EXPECT_EQ(memo1.lines, QStringList({"Negado [c:\\tarnvale\\temp\\Rato01.tmp]",
+                                        "Negado [c:\\tarnvale\\temp\\RATO01.TMP]"}) +
+                               Totals(0, 2));
+  }
+  EXPECT_EQ(TempDrive::Read(d.C("tarnvale/temp/Rato01.tmp")), "old");
+  EXPECT_EQ(TempDrive::Read(d.C("tarnvale/temp/rato01.tmp")), "young");
+  // Once alone, a name is found without regard to case again.
+  fs::remove(d.C("tarnvale/temp/Rato01.tmp"));
+  mLixo.SetText("$c:\\tarnvale\\temp\\RATO01.TMP$\n");
+  scan.btnExcluiClick();
+  EXPECT_FALSE(Exists("rato01.tmp"));
+}
+
 TEST_F(Deletion, ASecondRunRefusesWhatTheFirstDeleted) {
   d.Folder(d.C("tarnvale/velkor/erros"));
   Make("a.sql");

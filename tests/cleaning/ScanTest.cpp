@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -350,14 +355,35 @@ TEST_F(Scan, FilesThatNoEntryLineCanNameGetACommentLine) {
   File("tarnvale/temp/a\\..\\..\\x.sql", Ago(100));
   File("raiz.rtf", Ago(100));
   File("tarnvale/velkor/velkoroff/..\\..\\../fundo.rtf", Ago(100));
+  // Names that differ only in letter case: no path can tell them apart.
+  File("tarnvale/temp/Rato01.tmp", Ago(4));
+  File("tarnvale/temp/rato01.tmp", Ago(1));  // young: not worth a word
+  File("tarnvale/velkor/velkoroff/Velho.rtf", Ago(100));
+  File("tarnvale/velkor/velkoroff/VELHO.rtf", Ago(1));
+  File("tarnvale/velkor/velkoroff/Pasta/a.rtf", Ago(100));
+  File("tarnvale/velkor/velkoroff/pasta", Ago(100));
+  // Named pipes, sockets and devices are no files.
+  const fs::path offline = d.C("tarnvale/velkor/velkoroff");
+  ASSERT_EQ(::mkfifo((offline / "cano").c_str(), 0644), 0);
+  test::SetMtime(offline / "cano", Ago(100));
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = (offline / "tomada").string();
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sockPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(sock);
 
-  limpeza.btnPreparaDelecaoClick();
+  EXPECT_EQ(ErrorOf([&] { limpeza.btnPreparaDelecaoClick(); }), "no error");
 
   // The folder listing leaves out names that hold a backslash: no Windows path
   // can name them, so the fixed rules never see that x.sql.
   QStringList expected = kEmptyScan;
   expected.insert(expected.indexOf(kRule2) + 1,
                   "// ignorado (caminho com $): c:\\tarnvale\\temp\\rato$1.tmp");
+  expected.insert(expected.indexOf(kRule2) + 1,
+                  "// ignorado (nome repetido em outra caixa): c:\\tarnvale\\temp\\Rato01.tmp");
   QStringList tree = EntriesAfterTreeHeader(mLixo.lines);
   tree.sort();
   const QString root = "c:\\tarnvale\\velkor\\velkoroff\\";
@@ -366,6 +392,12 @@ TEST_F(Scan, FilesThatNoEntryLineCanNameGetACommentLine) {
       "// ignorado (nome impróprio): " + root + "..\\..\\..",
       "// ignorado (nome impróprio): " + root + "linha?quebrada.rtf",
       "// ignorado (nome impróprio): " + root + QString::fromUtf8("velho\xEF\xBF\xBD.rtf"),
+      "// ignorado (nome repetido em outra caixa): " + root + "Velho.rtf",
+      "// ignorado (nome repetido em outra caixa): " + root + "VELHO.rtf",
+      "// ignorado (nome repetido em outra caixa): " + root + "Pasta",
+      "// ignorado (nome repetido em outra caixa): " + root + "pasta",
+      QString::fromUtf8("// ignorado (não é arquivo): ") + root + "cano",
+      QString::fromUtf8("// ignorado (não é arquivo): ") + root + "tomada",
   };
   expectedTree.sort();
   EXPECT_EQ(mLixo.lines.mid(0, mLixo.lines.size() - tree.size()), expected);
@@ -375,7 +407,9 @@ TEST_F(Scan, FilesThatNoEntryLineCanNameGetACommentLine) {
   EXPECT_EQ(memo1.lines,
             (QStringList{"", "Total de Arquivos Excluidos:0", "Total Exclusão Negada......:0"}));
   for (const char* rel : {"tarnvale/temp/rato$1.tmp", "tarnvale/velkor/velkoroff/a$b/velho.rtf",
-                          "tarnvale/x.sql", "tarnvale/temp/a\\..\\..\\x.sql", "raiz.rtf"}) {
+                          "tarnvale/x.sql", "tarnvale/temp/a\\..\\..\\x.sql", "raiz.rtf",
+                          "tarnvale/temp/Rato01.tmp", "tarnvale/temp/rato01.tmp",
+                          "tarnvale/velkor/velkoroff/Pasta/a.rtf"}) {
     EXPECT_TRUE(fs::exists(d.C(rel))) << rel;
   }
 }

@@ -115,6 +115,39 @@ TEST_F(FileChange, AWriteThatFailsMidwayLeavesTheOldFileByteForByte) {
   EXPECT_EQ(Entries(d.C("tarnvale")), 1u);
 }
 
+TEST_F(FileChange, LeftoversOfInterruptedReplacementsAreSweptUnlessHeld) {
+  struct Case {
+    const char* name;
+    bool swept;
+  } cases[] = {
+      {".velkor.exe.a1b2c3d4.part", true},
+      {".ação.dll.zz99zz99.part", true},
+      {".velkor.exe.held0000.part", false},  // a replacement under way
+      {".velkor.exe.A1B2C3D4.part", false},  // not of the pattern
+      {".velkor.exe.a1b2c3d.part", false},
+      {"velkor.exe.a1b2c3d4.part", false},
+      {".velkor.exe.a1b2c3d4.partial", false},
+      {"..a1b2c3d4.part", false},
+  };
+  for (const Case& c : cases) d.File(d.C(std::string("tarnvale/") + c.name), "x");
+  d.Folder(d.C("tarnvale/.pasta.a1b2c3d4.part"));
+  fs::create_symlink(d.C("tarnvale/velkor.exe"), d.C("tarnvale/.elo.a1b2c3d4.part"));
+  LockHolder running(d.C("tarnvale/.velkor.exe.held0000.part"));
+
+  env.RemoveLeftoverReplacements("c:\\TARNVALE\\");
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(d.C(std::string("tarnvale/") + c.name)), !c.swept) << c.name;
+  EXPECT_TRUE(fs::is_directory(d.C("tarnvale/.pasta.a1b2c3d4.part")));
+  EXPECT_TRUE(fs::is_symlink(d.C("tarnvale/.elo.a1b2c3d4.part")));
+  env.RemoveLeftoverReplacements("c:\\missing\\");  // silent
+  env.RemoveLeftoverReplacements("");
+
+  // A replacement's own temporary file is spared while it is written: one
+  // whose lock a sweep could take is one that no replacement holds.
+  running.Release();
+  env.RemoveLeftoverReplacements("c:\\tarnvale\\");
+  EXPECT_FALSE(fs::exists(d.C("tarnvale/.velkor.exe.held0000.part")));
+}
+
 TEST_F(FileChange, DeleteFileAnswersLikeTheSystemsDelete) {
   d.File(d.C("temp/ok.tmp"));
   d.File(d.C("temp/ro.tmp"));

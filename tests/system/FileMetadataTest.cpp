@@ -58,8 +58,9 @@ TEST_F(FileMetadata, FoldersMissingPathsAndOldFilesHaveNoFileTime) {
   d.Folder(d.C("tarnvale/tarnvale.id"));
   d.File(d.C("old.exe"), "x", DateTime::Encode(1979, 12, 31, 23, 0));
   d.File(d.C("far.exe"), "x", DateTime::Encode(2108, 1, 1, 1, 0));
+  ASSERT_EQ(::mkfifo(d.C("pipe").c_str(), 0644), 0);  // no file, whatever its time
   for (const char* path : {"c:\\tarnvale\\tarnvale.id", "c:\\nothing.exe", "c:\\old.exe", "c:\\far.exe",
-                           "q:\\no-drive.exe", "c:\\tarnvale\\"}) {
+                           "q:\\no-drive.exe", "c:\\tarnvale\\", "c:\\pipe"}) {
     EXPECT_FALSE(env.FileExists(path)) << path;
     EXPECT_EQ(ErrorOf([&] { env.FileTime(path); }), "Invalid argument to date encode") << path;
     EXPECT_EQ(ErrorOf([&] { FileAge(env, path); }), "Invalid argument to date encode") << path;
