@@ -16,6 +16,8 @@ class Catalog {
  public:
   static constexpr const char* kLocalServerMarker = "c:\\tarnvale\\tarnvale.id";
   static constexpr const char* kLocalHost = "127.0.0.1";
+  // Characters of a name that the catalog keeps.
+  static constexpr int kNomeSize = 50;
 
   explicit Catalog(const CatalogSettings& settings);
 

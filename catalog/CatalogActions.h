@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "app/Panes.h"
 #include "catalog/Catalog.h"
@@ -48,6 +50,7 @@ class CatalogActions {
   Window w_;
   QString ownExecutable_;
   std::int64_t maxPacket_ = -1;  // the server's, read once per upload
+  std::map<QString, std::string> storedNames_;  // of this upload: name as stored -> file
 };
 
 }  // namespace zv

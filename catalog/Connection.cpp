@@ -126,6 +126,11 @@ void Connection::SetHost(const std::string& host) { host_ = host; }
 
 void Connection::Connect() {
   if (mysql_ != nullptr) return;
+  // An empty host would reach the local server's socket, which nobody chose.
+  if (host_.empty()) {
+    throw DatabaseError("No catalog server is set: the settings file \"" + settings_.source +
+                        "\" has no host in its [catalog] section");
+  }
   MYSQL* m = mysql_init(nullptr);
   if (m == nullptr) throw DatabaseError("Cannot connect to SQL server");
   // The server converts to the table's own character set.
@@ -179,13 +184,15 @@ MYSQL_STMT* Connection::Prepared(const std::string& sql) {
   return stmt;
 }
 
-ResultSet Connection::Execute(const std::string& sql, const std::vector<Value>& params) {
+ResultSet Connection::Execute(const std::string& sql, const std::vector<Value>& params, Resend resend) {
   Connect();
   try {
     return Run(Prepared(sql), params);
   } catch (const ConnectionLost&) {
-    // The server dropped the idle connection or restarted: once more, anew.
+    // The server dropped the idle connection or restarted, or the link
+    // broke: once more, anew, where that cannot do the work twice.
     Disconnect();
+    if (resend == Resend::Never) throw;
     Connect();
     return Run(Prepared(sql), params);
   }

@@ -31,11 +31,19 @@ struct ResultSet {
 
 // The one connection to the catalog server ("arquivos"), in autocommit,
 // without login prompt. Statements run as prepared statements with bound
-// parameters; a statement that finds the connection gone reconnects once
-// and runs again (every statement the program sends is safe to repeat).
+// parameters. When the connection is lost while a statement runs, the
+// statement is sent once more on a new connection if it is safe to repeat;
+// otherwise the loss is the caller's to resolve.
 class Connection {
  public:
   static constexpr const char* kDatabase = "arquivos";
+
+  // Whether a statement may be sent again after the connection was lost
+  // before its answer came. A SELECT may, and so may an UPDATE or DELETE
+  // that finds its rows by the values they had and sets fixed values: sent
+  // twice, it changes what it changed once. An INSERT may not: the server
+  // may have committed it before the answer was lost.
+  enum class Resend { Safe, Never };
 
   explicit Connection(CatalogSettings settings);
   ~Connection();
@@ -51,7 +59,10 @@ class Connection {
   bool Connected() const { return mysql_ != nullptr; }
 
   // Runs one statement ("?" marks a parameter) and reads its whole result.
-  ResultSet Execute(const std::string& sql, const std::vector<Value>& params = {});
+  // With Resend::Never a lost connection throws ConnectionLost, and the
+  // next statement connects anew.
+  ResultSet Execute(const std::string& sql, const std::vector<Value>& params = {},
+                    Resend resend = Resend::Safe);
 
   // Statements sent to the server since the connection object was made.
   std::uint64_t statementsSent() const { return statementsSent_; }

@@ -9,6 +9,8 @@ void CatalogActions::btnDownloadClick() {
   list.SetText(Catalog::ListText());
   list.Open();
   w_.Memo1.Replace("Realizando Download dos Arquivos...");
+  // What a download cut short (power loss, a kill) left behind.
+  env_.RemoveLeftoverReplacements(w_.PastaDestino.toStdString());
   while (!list.Eof()) {
     if (list.FieldByName("selecao").AsString() == "S") {
       const QString nome = list.FieldByName("nome").AsString();

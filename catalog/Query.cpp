@@ -341,13 +341,27 @@ void Query::Post() {
       names += Quoted(columns_[i].orgName);
       marks += "?";
     }
-    connection_.Execute("INSERT INTO " + QuotedTable() + " (" + names + ") VALUES (" + marks + ")", buffer_);
+    const std::string insert = "INSERT INTO " + QuotedTable() + " (" + names + ") VALUES (" + marks + ")";
+    try {
+      connection_.Execute(insert, buffer_, Connection::Resend::Never);
+    } catch (const ConnectionLost&) {
+      // The answer was lost, not necessarily the row: the server may have
+      // committed it. It is sent again only when it is not there.
+      if (!Stored(buffer_)) connection_.Execute(insert, buffer_, Connection::Resend::Never);
+    }
     rows_[static_cast<size_t>(current_)] = buffer_;
     state_ = State::Browse;
     buffer_.clear();
     const int row = current_;
     Notify([row](QueryObserver& o) { o.RowChanged(row); });
   }
+}
+
+bool Query::Stored(const Row& row) const {
+  std::string where;
+  std::vector<Value> values;
+  KeyOf(row, where, values);
+  return !connection_.Execute("SELECT 1 FROM " + QuotedTable() + " WHERE " + where + " LIMIT 1", values).rows.empty();
 }
 
 void Query::ApplyUpdates() {

@@ -122,6 +122,8 @@ class Query {
   // The statement's WHERE clause and values that find the row as read.
   void KeyOf(const Row& original, std::string& where, std::vector<Value>& values) const;
   std::string QuotedTable() const;
+  // Whether the server holds the row, found as KeyOf finds it.
+  bool Stored(const Row& row) const;
   int ColumnOf(int fieldIndex) const { return fieldColumns_[static_cast<size_t>(fieldIndex)]; }
   bool IsContent(size_t column) const;
   void SetCurrent(int row);

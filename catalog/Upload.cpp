@@ -11,6 +11,7 @@ void CatalogActions::Button1Click() {
   // changes them.
   const std::vector<std::string> names = env_.ListFolder(w_.PastaUpload.toStdString(), "*.*");
   maxPacket_ = -1;
+  storedNames_.clear();
   for (const std::string& name : names) CarregaArquivo(QString::fromStdString(name));
   w_.Memo1.Append("Pronto!");
 }
@@ -22,8 +23,18 @@ void CatalogActions::CarregaArquivo(const QString& nome) {
   CheckFitsTheCatalog(path, length);
   const auto tamanho = static_cast<std::int32_t>(length);
 
+  // The catalog keeps the first characters of a long name: the entry is
+  // found by the name as stored, and two files that would share it are
+  // one entry, which the second must not overwrite.
+  const QString stored = nome.left(Catalog::kNomeSize);
+  if (const auto [it, fresh] = storedNames_.try_emplace(stored, path); !fresh) {
+    throw Error("The files \"" + it->second + "\" and \"" + path + "\" share their first " +
+                std::to_string(Catalog::kNomeSize) +
+                " characters, all of a name the catalog keeps; rename one of them to upload it");
+  }
+
   Query& ztmp = catalog_.ztmp;
-  catalog_.SetWorkQuery("nome,arquivo,data,tamanho", nome);
+  catalog_.SetWorkQuery("nome,arquivo,data,tamanho", stored);
   ztmp.Open();
   const QString sizeText = "]           " + QString::number(tamanho) + "Kb";
   if (ztmp.RecordCount() > 0) {

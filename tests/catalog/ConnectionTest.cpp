@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "catalog/Catalog.h"
+#include "support/DroppingProxy.h"
 #include "support/TempDrive.h"
 #include "support/ErrorOf.h"
 #include "support/TestServer.h"
@@ -88,6 +89,50 @@ TEST_F(CatalogConnection, AConnectionKilledByTheServerIsMadeAgainOnce) {
   catalog.Zcad_arquivos.FieldByName("selecao").SetAsString("S");
   catalog.Zcad_arquivos.Post();
   EXPECT_EQ(Stored("a.exe", "selecao"), Value(QString("S")));
+}
+
+// The link breaks while the server runs an INSERT: after the server ran it
+// (its answer is lost) or before the server got it. Either way the row is
+// stored once, on a table with a key and on one without.
+TEST_F(CatalogConnection, AnInsertWhoseAnswerWasLostIsStoredOnce) {
+  admin->Execute("DROP TABLE IF EXISTS sem_chave");
+  admin->Execute("CREATE TABLE sem_chave (nome VARCHAR(50), data DATETIME, tamanho INT, arquivo LONGBLOB)");
+  struct Case {
+    const char* table;
+    test::DroppingProxy::Cut cut;
+  } cases[] = {
+      {"cad_arquivos", test::DroppingProxy::Cut::AfterTheServer},
+      {"cad_arquivos", test::DroppingProxy::Cut::BeforeTheServer},
+      {"sem_chave", test::DroppingProxy::Cut::AfterTheServer},
+      {"sem_chave", test::DroppingProxy::Cut::BeforeTheServer},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.table) + (c.cut == test::DroppingProxy::Cut::AfterTheServer ? ", after" : ", before");
+    admin->Execute(std::string("DELETE FROM ") + c.table);
+    test::DroppingProxy proxy(config.app.host, config.app.port);
+    CatalogSettings relayed = config.app;
+    relayed.port = proxy.port();
+    Connection connection(relayed);
+    Query q("ztmp", connection,
+            {{"nome", FieldType::String, 50, 50}, {"arquivo", FieldType::Blob, 0, 0},
+             {"data", FieldType::DateTime, 0, 22}, {"tamanho", FieldType::Integer, 0, 12}});
+    q.SetText({QString("select nome,arquivo,data,tamanho from ") + c.table, "where nome = ?"});
+    q.SetParams({QString("novo.dll")});
+    q.Open();
+    q.Append();
+    q.FieldByName("nome").SetAsString("novo.dll");
+    q.FieldByName("data").SetAsDateTime(DateTime::Encode(2022, 12, 14, 10, 15));
+    q.FieldByName("tamanho").SetAsInteger(3);
+    q.FieldByName("arquivo").SetAsBytes("abc");
+    proxy.CutNextExecution(c.cut);
+    EXPECT_EQ(ErrorOf([&] { q.Post(); }), "no error") << where;
+    EXPECT_EQ(proxy.cuts(), 1) << where;
+    const ResultSet r = admin->Execute(std::string("SELECT nome, tamanho, arquivo FROM ") + c.table);
+    ASSERT_EQ(r.rows.size(), 1u) << where;
+    EXPECT_EQ(r.rows[0][0], Value(QString("novo.dll"))) << where;
+    EXPECT_EQ(r.rows[0][2], Value(QByteArray("abc"))) << where;
+  }
+  admin->Execute("DROP TABLE sem_chave");
 }
 
 TEST_F(CatalogConnection, AServerRestartBetweenTwoActionsDoesNotBreakTheNext) {

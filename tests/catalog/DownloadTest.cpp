@@ -57,6 +57,15 @@ TEST_F(Download, OnlyEntriesFlaggedSAreWrittenNewestFirst) {
   EXPECT_EQ(Flag("velkor.dll"), "N");
 }
 
+TEST_F(Download, LeftoversOfAnInterruptedDownloadAreRemovedFirst) {
+  ws->drive.File(ws->Local(".velkor.exe.k3j9x0qa.part"), "half of an old download");
+  ws->drive.File(ws->Local(".notas.part"), "the user's");
+  ws->Start();
+  ws->actions.btnDownloadClick();
+  EXPECT_FALSE(test::fs::exists(ws->Local(".velkor.exe.k3j9x0qa.part")));
+  EXPECT_TRUE(test::fs::exists(ws->Local(".notas.part")));
+}
+
 TEST_F(Download, NothingFlaggedStillEndsTheDownload) {
   Insert("feito.dll", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"), QByteArray("n"));
   ws->Start();
@@ -118,17 +127,21 @@ TEST_F(Download, ACatalogTimeBefore1980KeepsTheTimeOfWritingAndIsDueAgain) {
 TEST_F(Download, NamesWithAFolderOrDrivePartWriteNothingAndTerminateNothing) {
   test::ProgramCopies programs(ws->drive.root() / "programs");
   const pid_t x = programs.Start("x.exe");
+  // The same run ends this one, so a kill sent to x would have shown.
+  const pid_t sentinel = programs.Start("sentinela.exe");
   for (const char* nome : {"sub\\x.exe", "..\\x.exe", "d:x.exe", "..", "."}) {
     Insert(nome, DateTime::Encode(2022, 1, 1), qint64(1), QString("S"), QByteArray("bad"));
   }
+  Insert("sentinela.exe", DateTime::Encode(2021, 1, 1), qint64(1), QString("S"), QByteArray("s"));
   ws->drive.Folder(ws->Local("sub"));
   ws->Start();
   ws->actions.btnDownloadClick();
   for (const char* nome : {"sub\\x.exe", "..\\x.exe", "d:x.exe", "..", "."}) EXPECT_EQ(Flag(nome), "S") << nome;
+  ASSERT_TRUE(programs.Killed(sentinel));
   EXPECT_TRUE(programs.Running(x));
   EXPECT_FALSE(test::fs::exists(ws->Local("sub/x.exe")));
   EXPECT_FALSE(test::fs::exists(ws->drive.C("x.exe")));
-  EXPECT_EQ(ws->log.lines.size(), 2 + 5);
+  EXPECT_EQ(ws->log.lines.size(), 2 + 6);
 }
 
 TEST_F(Download, ARunningProgramIsTerminatedAndItsFileReplaced) {
@@ -149,10 +162,13 @@ TEST_F(Download, TheUtilityNeverTerminatesItself) {
   const pid_t upper = programs.Start("ZeredaVarudeze.EXE");
   const pid_t lower = programs.Start("zeredavarudeze.exe");
   const pid_t host = programs.Start("zeredavarudeze");
+  const pid_t sentinel = programs.Start("sentinela.exe");
   Insert("ZeredaVarudeze.EXE", DateTime::Encode(2022, 1, 3), qint64(3), QString("S"), QByteArray("new"));
   Insert("ZEREDAVARUDEZE", DateTime::Encode(2022, 1, 2), qint64(3), QString("S"), QByteArray("new"));
+  Insert("sentinela.exe", DateTime::Encode(2021, 1, 1), qint64(1), QString("S"), QByteArray("s"));
   ws->Start();
   ws->actions.btnDownloadClick();
+  ASSERT_TRUE(programs.Killed(sentinel));
   EXPECT_TRUE(programs.Running(upper));
   EXPECT_TRUE(programs.Running(lower));
   EXPECT_TRUE(programs.Running(host));

@@ -103,6 +103,34 @@ TEST_F(Upload, AFileHeldOpenEndsTheUploadAtThatFile) {
   EXPECT_EQ(Count(), 1);
 }
 
+TEST_F(Upload, ALongNameIsFoundAgainAsTheCatalogStoresIt) {
+  const std::string longName = std::string(46, 'l') + "-versao-2022.dll";  // 62 characters
+  const QString stored = QString::fromStdString(longName.substr(0, 50));
+  Put(longName, "v1");
+  Put("z.txt", "after it");
+  ws->actions.Button1Click();
+  Put(longName, "v2 longer");
+  ws->actions.Button1Click();
+  EXPECT_EQ(ws->log.lines, (QStringList{Line("Atualizando", longName.c_str(), 9), Line("Atualizando", "z.txt", 8),
+                                        "Pronto!"}));
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(Stored(stored, "arquivo"), Value(QByteArray("v2 longer")));
+}
+
+TEST_F(Upload, TwoFilesThatShareTheStoredNameStopAtTheSecond) {
+  const std::string common(50, 'c');
+  Put(common + "-a.dll", "first");
+  Put(common + "-b.dll", "second");
+  Put("z.txt", "later");
+  EXPECT_EQ(ErrorOf([&] { ws->actions.Button1Click(); }),
+            "The files \"x:\\tarnvale\\aapendrive\\" + common + "-a.dll\" and \"x:\\tarnvale\\aapendrive\\" +
+                common + "-b.dll\" share their first 50 characters, all of a name the catalog keeps; rename one of "
+                "them to upload it");
+  EXPECT_EQ(ws->log.lines, QStringList{Line("Adicionando", (common + "-a.dll").c_str(), 5)});
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(Stored(QString::fromStdString(common), "arquivo"), Value(QByteArray("first")));
+}
+
 TEST_F(Upload, AMissingUploadFolderIsTheListingsError) {
   test::fs::remove_all(ws->Upload());
   ws->log.lines = {"old"};
