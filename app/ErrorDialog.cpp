@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "app/ErrorBox.h"
+#include "shell/ErrorBox.h"
 
 namespace zv {
 

@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-#include "app/Panes.h"
+#include "shell/Panes.h"
 
 namespace zv {
 

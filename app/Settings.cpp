@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "system/PosixEnv.h"
+#include "system/HostFiles.h"
 
 namespace zv {
 namespace {

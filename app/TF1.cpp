@@ -7,7 +7,7 @@
 #include <QShowEvent>
 
 #include "app/Aligner.h"
-#include "app/ErrorBox.h"
+#include "shell/ErrorBox.h"
 #include "app/WrappingCheckBox.h"
 #include "system/Errors.h"
 
@@ -34,25 +34,26 @@ void AlignIn(QWidget* container, QMargins inset, QWidget* control, Aligner::Kind
 
 }  // namespace
 
-TF1::TF1(Env& env, const Settings& settings, QWidget* parent)
-    : QWidget(parent), catalog(settings.catalog), env_(env), settingsProblem_(settings.problem) {
+TF1::TF1(WindowParts& parts, QWidget* parent)
+    : QWidget(parent), catalog(parts.catalog), parts_(parts), env_(parts.env) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) scale_ = screen->logicalDotsPerInch() / 96.0;
   CreateComponents();
-  acoes_ = std::make_unique<CatalogActions>(
-      env_, catalog,
-      CatalogActions::Window{*Memo1, *this, PastaDestino, PastaUpload,
-                             [this](bool enabled) { btnDownload->setEnabled(enabled); }},
-      QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-  limpeza_ = std::make_unique<Limpeza>(env_, *mLixo, *Memo1, static_cast<MessagePump&>(*this),
-                                       [this] { return chkExcluiAutomaticamente->isChecked(); });
+  LendPanes();
   WireHandlers();
   Guarded([this] { FormCreate(); });
 }
 
-TF1::~TF1() {
-  // The grids and their data source go before the catalog they show.
-  delete PageControl1;
-  delete DataSource1;
+void TF1::LendPanes() {
+  MessagePump& pump = *this;
+  const CatalogWindow catalogWindow{*Memo1, pump, PastaDestino, PastaUpload,
+                                    [this](bool enabled) { btnDownload->setEnabled(enabled); }};
+  parts_.check.Attach(catalogWindow);
+  parts_.download.Attach(catalogWindow);
+  parts_.upload.Attach(catalogWindow);
+  const CleaningWindow cleaningWindow{*mLixo, *Memo1, pump,
+                                      [this] { return chkExcluiAutomaticamente->isChecked(); }};
+  parts_.deletion.Attach(cleaningWindow);
+  parts_.scan.Attach(cleaningWindow);
 }
 
 int TF1::Scaled(int pixels) const { return qRound(pixels * scale_); }
@@ -167,20 +168,19 @@ void TF1::CreateComponents() {
 }
 
 void TF1::FormCreate() {
-  // 1. The catalog server, by the local-server marker.
-  if (settingsProblem_) throw Error(*settingsProblem_);
+  // Chooses the catalog server by the local-server marker and connects.
+  if (parts_.settingsProblem) throw Error(*parts_.settingsProblem);
   catalog.ChooseServerAndConnect(env_);
-  // 2 and 3. The top right corner of the primary screen.
+  // The window goes to the top right corner of the primary screen.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? screen->geometry().width() : 0;
   const int frame = frameGeometry().width() > width() ? frameGeometry().width() - width() : Scaled(8);
   move(screenWidth - (width() + frame), 0);
-  // 4.
   PageControl1->setCurrentWidget(PagDown);
-  // 5.
+  // The folders the catalog actions work on.
   PastaUpload = kPastaUpload;
   PastaDestino = kPastaDestino;
-  // 6. The upload page only where the upload folder exists.
+  // The upload page only where the upload folder exists.
   std::exception_ptr listingError;
   if (env_.FolderExists(PastaUpload.toStdString())) {
     PageControl1->setTabVisible(PageControl1->indexOf(tabUpload), true);
@@ -193,7 +193,7 @@ void TF1::FormCreate() {
       listingError = std::current_exception();
     }
   }
-  // 7. The catalog list opens even when the upload folder could not be
+  // The catalog list opens even when the upload folder could not be
   // listed: that list is never read (the upload lists the folder again),
   // and a failing pendrive must not leave the grids empty.
   catalog.Zcad_arquivos.Open();
@@ -247,15 +247,15 @@ void TF1::FormShow() {
   }
 }
 
-void TF1::btnVerificaClick() { acoes_->VerificaArquivos(); }
+void TF1::btnVerificaClick() { parts_.check.VerificaArquivos(); }
 
-void TF1::btnDownloadClick() { acoes_->btnDownloadClick(); }
+void TF1::btnDownloadClick() { parts_.download.Run(); }
 
-void TF1::Button1Click() { acoes_->Button1Click(); }
+void TF1::Button1Click() { parts_.upload.Run(); }
 
-void TF1::btnPreparaDelecaoClick() { limpeza_->btnPreparaDelecaoClick(); }
+void TF1::btnPreparaDelecaoClick() { parts_.scan.Run(); }
 
-void TF1::btnExcluiClick() { limpeza_->btnExcluiClick(); }
+void TF1::btnExcluiClick() { parts_.deletion.Run(); }
 
 void TF1::Timer1Timer() {
   Timer1->stop();

@@ -14,23 +14,20 @@
 #include <string>
 
 #include "app/MemoPane.h"
-#include "app/Panes.h"
-#include "app/Settings.h"
-#include "catalog/Catalog.h"
-#include "catalog/CatalogActions.h"
-#include "catalog/grid/CatalogModel.h"
-#include "catalog/grid/DBGrid.h"
-#include "catalog/grid/FlagColumnDelegate.h"
-#include "catalog/grid/ImageList.h"
-#include "cleaning/Limpeza.h"
-#include "system/Env.h"
+#include "app/WindowParts.h"
+#include "grid/CatalogModel.h"
+#include "grid/DBGrid.h"
+#include "grid/FlagColumnDelegate.h"
+#include "grid/ImageList.h"
+#include "shell/Panes.h"
 
 namespace zv {
 
 class WrappingCheckBox;
 
-// The main window: three pages over the activity log. It owns every
-// component and all state of a run; its handlers start the actions.
+// The main window: three pages over the activity log. It builds its
+// controls, lends the actions its panes and wires its handlers to them; the
+// catalog and the actions come from outside and outlive it.
 class TF1 : public QWidget, private MessagePump {
   Q_OBJECT
 
@@ -43,8 +40,7 @@ class TF1 : public QWidget, private MessagePump {
 
   // Creates the window and runs its start-up (FormCreate); a failed step is
   // shown in the error box and the window is still made.
-  TF1(Env& env, const Settings& settings, QWidget* parent = nullptr);
-  ~TF1() override;
+  explicit TF1(WindowParts& parts, QWidget* parent = nullptr);
 
   // The ratio of the screen's setting to 96 dots per inch.
   double scale() const { return scale_; }
@@ -75,7 +71,7 @@ class TF1 : public QWidget, private MessagePump {
   QMenu* mnuDelete;
   QAction* ExcluiArquivo1;
   ImageList ImageList1;
-  Catalog catalog;  // ZConnection1, Zcad_arquivos, ztmp
+  Catalog& catalog;  // ZConnection1, Zcad_arquivos, ztmp
   CatalogModel* DataSource1;
   FlagColumnDelegate* flagPainter;
 
@@ -104,19 +100,18 @@ class TF1 : public QWidget, private MessagePump {
 
  private:
   void CreateComponents();
+  void LendPanes();
   void WireHandlers();
   void HandlePendingMessages() override;
   // The event boundary of an action: runs it unless one is running, and
   // shows what it raises in the error box.
   void RunAction(const std::function<void()>& action);
 
+  WindowParts& parts_;
   Env& env_;
-  std::optional<std::string> settingsProblem_;
   double scale_ = 1.0;
   bool shown_ = false;
   bool busy_ = false;
-  std::unique_ptr<CatalogActions> acoes_;
-  std::unique_ptr<Limpeza> limpeza_;
 };
 
 }  // namespace zv

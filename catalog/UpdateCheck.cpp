@@ -1,26 +1,25 @@
-#include "catalog/CatalogActions.h"
+#include "catalog/UpdateCheck.h"
+
 #include "system/Texts.h"
 
 namespace zv {
 
-CatalogActions::CatalogActions(Env& env, Catalog& catalog, Window window, QString ownExecutable)
-    : env_(env), catalog_(catalog), w_(std::move(window)), ownExecutable_(std::move(ownExecutable)) {}
-
-QString CatalogActions::ComparisonText(DateTime t) {
+QString UpdateCheck::ComparisonText(DateTime t) {
   const DateTime::Parts p = t.Decode();
   return QString::asprintf("%02d-%02d-%04d %02d:%02d", p.day, p.month, p.year, p.hour, p.minute);
 }
 
-void CatalogActions::VerificaArquivos() {
+void UpdateCheck::VerificaArquivos() {
+  CatalogWindow& w = window();
   Query& list = catalog_.Zcad_arquivos;
-  w_.Memo1.Replace("Verificando...");
+  w.Memo1.Replace("Verificando...");
   // The flags as the server holds them now: a write-back sends a flag only
   // when it differs from the one read, so a flag that another workstation
   // changed since this list was read would otherwise never be rewritten.
   list.Refresh();
   list.First();
-  w_.PastaDestino = "c:\\tarnvale\\";
-  w_.Memo1.Append("Destino:" + w_.PastaDestino);
+  w.PastaDestino = "c:\\tarnvale\\";
+  w.Memo1.Append("Destino:" + w.PastaDestino);
   int updates = 0;
   while (!list.Eof()) {
     const QString nome = list.FieldByName("nome").AsString();
@@ -28,22 +27,22 @@ void CatalogActions::VerificaArquivos() {
     // A name with a drive or folder part names no file of the folder.
     DateTime local;
     if (IsPlainFileName(nome.toStdString())) {
-      const std::string path = (w_.PastaDestino + nome).toStdString();
+      const std::string path = (w.PastaDestino + nome).toStdString();
       if (env_.FileExists(path)) local = env_.FileTime(path);
     }
     QString flag;
     if (ComparisonText(data) != ComparisonText(local)) {
-      w_.Memo1.Append(nome + QString::fromUtf8(" Atualização Necessaria..."));
+      w.Memo1.Append(nome + QString::fromUtf8(" Atualização Necessaria..."));
       flag = "S";
       ++updates;
     } else {
-      w_.Memo1.Append(nome + QString::fromUtf8(" Não é Necessária..."));
+      w.Memo1.Append(nome + QString::fromUtf8(" Não é Necessária..."));
       flag = "N";
     }
     catalog_.RowWriteBack("selecao", flag);
     list.Next();
   }
-  if (updates > 0) w_.SetDownloadEnabled(true);
+  if (updates > 0) w.SetDownloadEnabled(true);
   list.Refresh();
 }
 

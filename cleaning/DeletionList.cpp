@@ -1,6 +1,6 @@
 #include "cleaning/DeletionList.h"
 
-#include "app/LocaleTexts.h"
+#include "shell/LocaleTexts.h"
 
 namespace zv {
 namespace {

@@ -159,11 +159,7 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-PosixEnv::PosixEnv(DriveMap drives) : drives_(std::move(drives)) {
-  // A write beyond a file size limit must fail like any other write (and
-  // leave the old file whole), not end the program.
-  ::signal(SIGXFSZ, SIG_IGN);
-}
+PosixEnv::PosixEnv(DriveMap drives) : drives_(std::move(drives)) {}
 
 std::string PosixEnv::HostPath(const std::string& path) const {
   return ResolveWindowsPath(drives_, path).value_or(std::string());
@@ -413,11 +409,6 @@ DateTime PosixEnv::Now() {
 
 void PosixEnv::Sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-bool HostFileOpenToOthers(const std::string& hostPath) {
-  struct stat st;
-  return ::stat(hostPath.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
 }
 
 }  // namespace zv

@@ -39,8 +39,4 @@ class PosixEnv : public Env {
   DriveMap drives_;
 };
 
-// Whether users other than the owner may reach the host file (group or
-// others have any right to it).
-bool HostFileOpenToOthers(const std::string& hostPath);
-
 }  // namespace zv

@@ -21,24 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Panes.h"
-#include "catalog/CatalogActions.h"
+#include "support/CatalogStation.h"
+#include "support/CatalogTable.h"
 #include "support/ServerConfig.h"
-#include "system/PosixEnv.h"
 
 namespace fs = std::filesystem;
 using namespace zv;
 
 namespace {
-
-class NullPanes : public LogPane, public MessagePump {
- public:
-  void Clear() override {}
-  void Replace(const QString&) override {}
-  void Append(const QString&) override {}
-  void Repaint() override {}
-  void HandlePendingMessages() override {}
-};
 
 struct Result {
   double seconds = 0;
@@ -244,29 +234,15 @@ void BareUpload(const CatalogSettings& s, const fs::path& folder) {
 
 // ---- the program's own actions ----
 
-struct Station {
-  Station(const CatalogSettings& s, const DriveMap& drives)
-      : env(drives),
-        catalog(s),
-        actions(env, catalog, CatalogActions::Window{panes, panes, destino, upload, [](bool) {}}, "bench") {
-    destino = "c:\\tarnvale\\";
-    upload = "x:\\tarnvale\\aapendrive\\";
-    catalog.Zcad_arquivos.Open();
+// A workstation as the tests make it, its log kept silent.
+struct Station : test::CatalogStation {
+  Station(const CatalogSettings& s, const DriveMap& drives) : CatalogStation(s, drives) {
+    log.keepLines = false;
+    Start();
   }
-  PosixEnv env;
-  Catalog catalog;
-  NullPanes panes;
-  QString destino, upload;
-  CatalogActions actions;
 };
 
-void Recreate(Connection& admin) {
-  admin.Execute("DROP TABLE IF EXISTS cad_arquivos");
-  std::ifstream in(ZV_SCHEMA_FILE);
-  std::string schema((std::istreambuf_iterator<char>(in)), {});
-  schema = schema.substr(schema.find("CREATE"));
-  admin.Execute(schema.substr(0, schema.find(';')));
-}
+void Recreate(Connection& admin) { test::RecreateCatalogTable(admin, ZV_SCHEMA_FILE); }
 
 void Report(const char* what, const Result& program, const Result& bare) {
   std::printf("%-34s %9.3f s %7ld KiB %7lld stmts | bare %9.3f s %7ld KiB %7lld stmts | time x%.2f, memory x%.2f\n",
@@ -302,7 +278,7 @@ int main(int argc, char** argv) {
       "FROM seq_1_to_10000");
   const auto check = [&] {
     Station s(server.app, drives);
-    s.actions.VerificaArquivos();
+    s.check.VerificaArquivos();
   };
   const auto bareCheck = [&] { BareCheck(server.app, c / "tarnvale"); };
   // A first pass over a new table is slower for whoever comes first.
@@ -327,7 +303,7 @@ int main(int argc, char** argv) {
       "VALUES ('grande.exe', '2022-12-14 11:00:00', 15728640, 'S', REPEAT('G', 15728640))");
   const Result download = Measure(admin, [&] {
     Station s(server.app, drives);
-    s.actions.btnDownloadClick();
+    s.download.Run();
   });
   fs::remove_all(c / "tarnvale");
   fs::create_directories(c / "tarnvale");
@@ -344,7 +320,7 @@ int main(int argc, char** argv) {
   Recreate(admin);
   const Result upload = Measure(admin, [&] {
     Station s(server.app, drives);
-    s.actions.Button1Click();
+    s.upload.Run();
   });
   Recreate(admin);
   const Result bareUpload = Measure(admin, [&] { BareUpload(server.app, x / "tarnvale" / "aapendrive"); });

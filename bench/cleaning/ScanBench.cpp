@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cleaning/Limpeza.h"
+#include "support/CleaningActions.h"
 #include "support/TempDrive.h"
 #include "system/PosixEnv.h"
 
@@ -149,14 +149,14 @@ int main() {
   NullListPane mLixo;
   NullLogPane memo1;
   NullPump pump;
-  zv::Limpeza limpeza(env, mLixo, memo1, pump, [] { return false; });
+  zv::test::CleaningActions limpeza(env, mLixo, memo1, pump, [] { return false; });
 
   RunFind(tree);  // the same warm caches for both
   const long peakBefore = PeakKb(RUSAGE_SELF);
   double scanBest = 1e9;
   for (int run = 0; run < 3; ++run) {
     const auto start = Clock::now();
-    limpeza.btnPreparaDelecaoClick();
+    limpeza.scan.Run();
     scanBest = std::min(scanBest, Seconds(start));
   }
   const long peakAfter = PeakKb(RUSAGE_SELF);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ErrorBox.h"
+#include "shell/ErrorBox.h"
 #include "app/WrappingCheckBox.h"
 #include "tests/app/WindowFixture.h"
 
@@ -125,12 +125,10 @@ TEST_F(Startup, TheUploadPageNeedsAFolderNotAFile) {
   drive.File(drive.root() / "x" / "tarnvale" / "aapendrive");
   auto withFile = Open();
   EXPECT_FALSE(withFile->UploadPageShown());
-  auto withoutDrive = [&] {
-    Settings s;
-    s.catalog = config.app;
-    env = std::make_unique<test::RecordingEnv>(DriveMap{{{'c', drive.C().string()}}, ""});
-    return std::make_unique<TF1>(*env, s);
-  }();
+  Settings s;
+  s.catalog = config.app;
+  s.drives = DriveMap{{{'c', drive.C().string()}}, ""};
+  auto withoutDrive = Open(s);
   EXPECT_FALSE(withoutDrive->UploadPageShown());
   EXPECT_TRUE(boxes.errors.isEmpty());
 }

@@ -38,15 +38,26 @@ class WindowTest : public ServerTest {
     s.catalog = catalog ? *catalog : config.app;
     s.drives = drive.map();
     s.problem = problem;
-    env = std::make_unique<RecordingEnv>(s.drives);
+    return Open(s);
+  }
+  // A window as main makes it: the host, the parts, then the window. The
+  // host and the parts stay until the test ends, after every window.
+  std::unique_ptr<TF1> Open(const Settings& s) {
+    envs_.push_back(std::make_unique<RecordingEnv>(s.drives));
+    env = envs_.back().get();
     env->listingFails = listingFails;
-    return std::make_unique<TF1>(*env, s);
+    parts_.push_back(std::make_unique<WindowParts>(*env, s));
+    return std::make_unique<TF1>(*parts_.back());
   }
 
   std::optional<int> listingFails;
   CapturedBoxes boxes;
   TempDrive drive;
-  std::unique_ptr<RecordingEnv> env;
+  RecordingEnv* env = nullptr;  // the latest window's
+
+ private:
+  std::vector<std::unique_ptr<RecordingEnv>> envs_;
+  std::vector<std::unique_ptr<WindowParts>> parts_;
 };
 
 }  // namespace zv::test

@@ -25,7 +25,7 @@ TEST_F(Download, OnlyEntriesFlaggedSAreWrittenNewestFirst) {
   Insert("novo.dll", newest, qint64(1), Value{}, QByteArray("?"));
   ws->Start();
   ws->downloadEnabled = true;
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
 
   EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Baixando arquivo [velkor.exe]",
                                         "Baixando arquivo [velkor.dll]", "Pronto!"}));
@@ -52,7 +52,7 @@ TEST_F(Download, OnlyEntriesFlaggedSAreWrittenNewestFirst) {
   }
 
   // The next check finds them up to date.
-  ws->actions.VerificaArquivos();
+  ws->check.VerificaArquivos();
   EXPECT_EQ(Flag("velkor.exe"), "N");
   EXPECT_EQ(Flag("velkor.dll"), "N");
 }
@@ -61,7 +61,7 @@ TEST_F(Download, LeftoversOfAnInterruptedDownloadAreRemovedFirst) {
   ws->drive.File(ws->Local(".velkor.exe.k3j9x0qa.part"), "half of an old download");
   ws->drive.File(ws->Local(".notas.part"), "the user's");
   ws->Start();
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   EXPECT_FALSE(test::fs::exists(ws->Local(".velkor.exe.k3j9x0qa.part")));
   EXPECT_TRUE(test::fs::exists(ws->Local(".notas.part")));
 }
@@ -71,7 +71,7 @@ TEST_F(Download, NothingFlaggedStillEndsTheDownload) {
   ws->Start();
   ws->downloadEnabled = true;
   const qint64 updates = ServerCounter("update");
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Pronto!"}));
   EXPECT_FALSE(ws->downloadEnabled);
   EXPECT_EQ(ServerCounter("update"), updates);
@@ -82,7 +82,7 @@ TEST_F(Download, TheDownloadReadsTheFlagsAsTheServerHoldsThem) {
   Insert("a.dll", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"), QByteArray("a"));
   ws->Start();
   admin->Execute("UPDATE cad_arquivos SET selecao = 'S'");  // another workstation's check
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   EXPECT_EQ(TempDrive::Read(ws->Local("a.dll")), "a");
   EXPECT_EQ(Flag("a.dll"), "N");
 }
@@ -92,7 +92,7 @@ TEST_F(Download, EmptyContentGivesAnEmptyFile) {
   Insert("nulo.txt", DateTime::Encode(2021, 1, 1), qint64(0), QString("S"));
   ws->drive.File(ws->Local("nulo.txt"), "old content");
   ws->Start();
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   EXPECT_EQ(test::fs::file_size(ws->Local("vazio.txt")), 0u);
   EXPECT_EQ(test::fs::file_size(ws->Local("nulo.txt")), 0u);
   EXPECT_EQ(Flag("vazio.txt"), "N");
@@ -104,7 +104,7 @@ TEST_F(Download, AMissingDestinationFolderLeavesEveryEntryDue) {
   Insert("b.dll", DateTime::Encode(2022, 1, 1), qint64(1), QString("S"), QByteArray("b"));
   test::fs::remove_all(ws->drive.C("tarnvale"));
   ws->Start();
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Baixando arquivo [a.dll]",
                                         "Baixando arquivo [b.dll]", "Pronto!"}));
   EXPECT_EQ(Flag("a.dll"), "S");
@@ -116,11 +116,11 @@ TEST_F(Download, ACatalogTimeBefore1980KeepsTheTimeOfWritingAndIsDueAgain) {
   Insert("antigo.hlp", DateTime::Encode(1975, 6, 1, 12, 0), qint64(3), QString("S"), QByteArray("old"));
   ws->Start();
   const DateTime before = ws->env.Now();
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   EXPECT_EQ(TempDrive::Read(ws->Local("antigo.hlp")), "old");
   EXPECT_EQ(Flag("antigo.hlp"), "N");
   EXPECT_GE(DaysBetween(ws->env.FileTime("c:\\tarnvale\\antigo.hlp"), before), -3.0 / 86400);
-  ws->actions.VerificaArquivos();
+  ws->check.VerificaArquivos();
   EXPECT_EQ(Flag("antigo.hlp"), "S");
 }
 
@@ -135,7 +135,7 @@ TEST_F(Download, NamesWithAFolderOrDrivePartWriteNothingAndTerminateNothing) {
   Insert("sentinela.exe", DateTime::Encode(2021, 1, 1), qint64(1), QString("S"), QByteArray("s"));
   ws->drive.Folder(ws->Local("sub"));
   ws->Start();
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   for (const char* nome : {"sub\\x.exe", "..\\x.exe", "d:x.exe", "..", "."}) EXPECT_EQ(Flag(nome), "S") << nome;
   ASSERT_TRUE(programs.Killed(sentinel));
   EXPECT_TRUE(programs.Running(x));
@@ -150,7 +150,7 @@ TEST_F(Download, ARunningProgramIsTerminatedAndItsFileReplaced) {
   const pid_t other = programs.Start("velkor2.exe");
   Insert("VELKOR.EXE", DateTime::Encode(2022, 12, 14, 9, 41), qint64(7), QString("S"), QByteArray("new exe"));
   ws->Start();
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   EXPECT_TRUE(programs.Killed(velkor));
   EXPECT_TRUE(programs.Running(other));
   EXPECT_EQ(TempDrive::Read(ws->Local("velkor.exe")), "new exe");  // found without regard to case
@@ -167,7 +167,7 @@ TEST_F(Download, TheUtilityNeverTerminatesItself) {
   Insert("ZEREDAVARUDEZE", DateTime::Encode(2022, 1, 2), qint64(3), QString("S"), QByteArray("new"));
   Insert("sentinela.exe", DateTime::Encode(2021, 1, 1), qint64(1), QString("S"), QByteArray("s"));
   ws->Start();
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   ASSERT_TRUE(programs.Killed(sentinel));
   EXPECT_TRUE(programs.Running(upper));
   EXPECT_TRUE(programs.Running(lower));
@@ -181,7 +181,7 @@ TEST_F(Download, AReadOnlyLocalFileIsNotReplaced) {
   TempDrive::MakeReadOnly(ws->Local("fixo.dll"));
   Insert("fixo.dll", DateTime::Encode(2022, 1, 1), qint64(3), QString("S"), QByteArray("new"));
   ws->Start();
-  ws->actions.btnDownloadClick();
+  ws->download.Run();
   EXPECT_EQ(TempDrive::Read(ws->Local("fixo.dll")), "kept");
   EXPECT_EQ(Flag("fixo.dll"), "S");
 }
@@ -191,7 +191,7 @@ TEST_F(Download, AnEntryThatLeftTheCatalogLeavesTheLocalFile) {
   ws->drive.File(ws->Local("sumiu.dll"), "local copy");
   ws->Start();
   admin->Execute("DELETE FROM cad_arquivos");  // between the list's reading and the file's turn
-  ws->actions.BaixaArquivo("sumiu.dll");
+  ws->download.BaixaArquivo("sumiu.dll");
   EXPECT_EQ(TempDrive::Read(ws->Local("sumiu.dll")), "local copy");
   EXPECT_EQ(ws->catalog.Zcad_arquivos.FieldByName("selecao").AsString(), "S");
 }
@@ -208,9 +208,10 @@ TEST_F(Download, AWriteThatFailsMidwayLeavesTheOldFileAndTheFlagS) {
     test::MemoryPane log;
     test::ScriptedPump pump;
     QString destino = "c:\\tarnvale\\", upload;
-    CatalogActions actions(env, catalog, CatalogActions::Window{log, pump, destino, upload, [](bool) {}}, "x");
+    DownloadFlagged download(env, catalog, "x");
+    download.Attach(CatalogWindow{log, pump, destino, upload, [](bool) {}});
     catalog.Zcad_arquivos.Open();
-    actions.btnDownloadClick();
+    download.Run();
     return 0;
   });
   EXPECT_EQ(code, 0) << "the download itself failed";

@@ -28,11 +28,11 @@ TEST_F(TwoWorkstations, ShareTheFlagsOfTheOneCatalog) {
   one.Start();
   two.Start();
 
-  one.actions.VerificaArquivos();
+  one.check.VerificaArquivos();
   EXPECT_EQ(Flags(), (QStringList{"S", "S", "S"}));
-  one.actions.btnDownloadClick();
+  one.download.Run();
   EXPECT_EQ(Flags(), (QStringList{"N", "N", "N"}));
-  one.actions.VerificaArquivos();
+  one.check.VerificaArquivos();
   EXPECT_EQ(Flags(), (QStringList{"N", "N", "N"}));
   EXPECT_FALSE(one.downloadEnabled);
   for (const char* name : {"ajuda.hlp", "velkor.dll", "velkor.exe"}) {
@@ -43,13 +43,13 @@ TEST_F(TwoWorkstations, ShareTheFlagsOfTheOneCatalog) {
   // The second workstation has none of the files: its check flags them all
   // on the shared table, though its list still holds the flags it read at
   // start, and the first one's download acts on that.
-  two.actions.VerificaArquivos();
+  two.check.VerificaArquivos();
   EXPECT_EQ(Flags(), (QStringList{"S", "S", "S"}));
   TempDrive::MakeReadOnly(one.Local("velkor.dll"));
-  one.actions.btnDownloadClick();
+  one.download.Run();
   EXPECT_EQ(one.log.lines.size(), 5);
   EXPECT_EQ(Flags(), (QStringList{"N", "S", "N"}));
-  two.actions.btnDownloadClick();
+  two.download.Run();
   EXPECT_EQ(Flags(), (QStringList{"N", "N", "N"}));
   EXPECT_EQ(TempDrive::Read(two.Local("velkor.dll")), "dll");
 }

@@ -49,7 +49,7 @@ TEST_F(UpdateCheck, EachEntryIsComparedWithItsLocalCopyToTheMinute) {
   }
   // Cases with times sort newest first; those without come last.
   ws->Start();
-  ws->actions.VerificaArquivos();
+  ws->check.VerificaArquivos();
 
   for (const auto& c : cases) EXPECT_EQ(Flag(c.nome), c.flag) << c.nome;
   ASSERT_GE(ws->log.lines.size(), 2);
@@ -70,7 +70,7 @@ TEST_F(UpdateCheck, EachEntryIsComparedWithItsLocalCopyToTheMinute) {
 
 TEST_F(UpdateCheck, AnEmptyCatalogWritesOnlyTheHeadings) {
   ws->Start();
-  ws->actions.VerificaArquivos();
+  ws->check.VerificaArquivos();
   EXPECT_EQ(ws->log.lines, (QStringList{"Verificando...", "Destino:c:\\tarnvale\\"}));
   EXPECT_FALSE(ws->downloadEnabled);
 }
@@ -80,7 +80,7 @@ TEST_F(UpdateCheck, TheCheckWalksTheCatalogAsTheServerHoldsIt) {
   ws->Start();
   admin->Execute("UPDATE cad_arquivos SET selecao = 'N'");  // another workstation's check
   Insert("chegou.exe", DateTime::Encode(2022, 1, 1));      // another workstation's upload
-  ws->actions.VerificaArquivos();
+  ws->check.VerificaArquivos();
   EXPECT_EQ(Flag("a.exe"), "S");
   EXPECT_EQ(Flag("chegou.exe"), "S");
   EXPECT_EQ(ws->log.lines.size(), 4);
@@ -93,7 +93,7 @@ TEST_F(UpdateCheck, ACheckThatFlagsNothingLeavesTheDownloadButtonAsItWas) {
   ws->Start();
   for (bool before : {true, false}) {
     ws->downloadEnabled = before;
-    ws->actions.VerificaArquivos();
+    ws->check.VerificaArquivos();
     EXPECT_EQ(ws->downloadEnabled, before);
     EXPECT_EQ(Flag("a.exe"), "N");
   }
@@ -102,14 +102,14 @@ TEST_F(UpdateCheck, ACheckThatFlagsNothingLeavesTheDownloadButtonAsItWas) {
 TEST_F(UpdateCheck, TheGridsShowTheFlagsAsStoredAfterTheCheck) {
   Insert("a.exe", DateTime::Encode(2022, 5, 5, 5, 5), qint64(1), QString("N"));
   ws->Start();
-  ws->actions.VerificaArquivos();
+  ws->check.VerificaArquivos();
   ws->catalog.Zcad_arquivos.First();
   EXPECT_EQ(ws->catalog.Zcad_arquivos.FieldByName("selecao").AsString(), "S");
 }
 
 TEST_F(UpdateCheck, AClosedListStopsTheCheckAtItsFirstRow) {
   Insert("a.exe", DateTime::Encode(2022, 5, 5, 5, 5), qint64(1), QString("N"));
-  EXPECT_EQ(test::ErrorOf([&] { ws->actions.VerificaArquivos(); }),
+  EXPECT_EQ(test::ErrorOf([&] { ws->check.VerificaArquivos(); }),
             "Zcad_arquivos: Cannot perform this operation on a closed dataset");
   EXPECT_EQ(ws->log.lines, QStringList{"Verificando..."});
   EXPECT_EQ(Flag("a.exe"), "N");

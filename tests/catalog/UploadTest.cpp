@@ -35,7 +35,7 @@ class Upload : public test::WorkstationTest {
 TEST_F(Upload, AnEmptyFolderChangesNothing) {
   Insert("velkor.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"), QByteArray("x"));
   ws->log.lines = {"old"};
-  ws->actions.Button1Click();
+  ws->upload.Run();
   EXPECT_EQ(ws->log.lines, QStringList{"Pronto!"});
   EXPECT_EQ(Count(), 1);
 }
@@ -44,7 +44,7 @@ TEST_F(Upload, ANewFileBecomesAnEntryAtItsMinuteTime) {
   std::string bytes(2048, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
   Put("velkor.dll", bytes);
-  ws->actions.Button1Click();
+  ws->upload.Run();
   EXPECT_EQ(ws->log.lines, (QStringList{"Adicionando [velkor.dll]           2048Kb", "Pronto!"}));
   EXPECT_EQ(Stored("velkor.dll", "nome"), Value(QString("velkor.dll")));
   EXPECT_EQ(Stored("velkor.dll", "data"), Value(DateTime::Encode(2022, 12, 14, 10, 15)));
@@ -59,7 +59,7 @@ TEST_F(Upload, ANewFileBecomesAnEntryAtItsMinuteTime) {
 TEST_F(Upload, AnExistingEntryKeepsItsNameAndFlag) {
   Insert("Velkor.EXE", DateTime::Encode(2020, 1, 1), qint64(3), QString("N"), QByteArray("old"));
   Put("velkor.exe", "new content", DateTime::Encode(2022, 12, 14, 9, 41, 59));
-  ws->actions.Button1Click();
+  ws->upload.Run();
   EXPECT_EQ(ws->log.lines, (QStringList{Line("Atualizando", "velkor.exe", 11), "Pronto!"}));
   EXPECT_EQ(Count(), 1);
   EXPECT_EQ(Stored("velkor.exe", "nome"), Value(QString("Velkor.EXE")));
@@ -75,7 +75,7 @@ TEST_F(Upload, FilesGoInNameOrderWithoutHiddenFilesOrSubFolders) {
   }
   Put(".oculto.txt", "hidden");
   ws->drive.File(ws->Upload("sub/dentro.txt"), "inside");
-  ws->actions.Button1Click();
+  ws->upload.Run();
   EXPECT_EQ(ws->log.lines, (QStringList{Line("Adicionando", "alfa.txt", 8), Line("Adicionando", "Beta.txt", 8),
                                         Line("Adicionando", "d'agua.txt", 10), Line("Adicionando", "gama.txt", 8),
                                         Line("Adicionando", "vazio.txt", 0), "Pronto!"}));
@@ -85,7 +85,7 @@ TEST_F(Upload, FilesGoInNameOrderWithoutHiddenFilesOrSubFolders) {
   EXPECT_EQ(Stored("vazio.txt", "arquivo"), Value(QByteArray("")));
 
   // A second upload over the same folder replaces each entry with itself.
-  ws->actions.Button1Click();
+  ws->upload.Run();
   EXPECT_EQ(ws->log.lines.first(), Line("Atualizando", "alfa.txt", 8));
   EXPECT_EQ(ws->log.lines.filter("Atualizando [").size(), 5);
   EXPECT_EQ(Count(), 5);
@@ -96,7 +96,7 @@ TEST_F(Upload, FilesGoInNameOrderWithoutHiddenFilesOrSubFolders) {
 TEST_F(Upload, AFileHeldOpenEndsTheUploadAtThatFile) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) Put(name, name);
   test::LockHolder other(ws->Upload("b.txt"));
-  EXPECT_EQ(ErrorOf([&] { ws->actions.Button1Click(); }),
+  EXPECT_EQ(ErrorOf([&] { ws->upload.Run(); }),
             "Cannot open file \"x:\\tarnvale\\aapendrive\\b.txt\". "
             "The process cannot access the file because it is being used by another process");
   EXPECT_EQ(ws->log.lines, QStringList{Line("Adicionando", "a.txt", 5)});
@@ -108,9 +108,9 @@ TEST_F(Upload, ALongNameIsFoundAgainAsTheCatalogStoresIt) {
   const QString stored = QString::fromStdString(longName.substr(0, 50));
   Put(longName, "v1");
   Put("z.txt", "after it");
-  ws->actions.Button1Click();
+  ws->upload.Run();
   Put(longName, "v2 longer");
-  ws->actions.Button1Click();
+  ws->upload.Run();
   EXPECT_EQ(ws->log.lines, (QStringList{Line("Atualizando", longName.c_str(), 9), Line("Atualizando", "z.txt", 8),
                                         "Pronto!"}));
   EXPECT_EQ(Count(), 2);
@@ -122,7 +122,7 @@ TEST_F(Upload, TwoFilesThatShareTheStoredNameStopAtTheSecond) {
   Put(common + "-a.dll", "first");
   Put(common + "-b.dll", "second");
   Put("z.txt", "later");
-  EXPECT_EQ(ErrorOf([&] { ws->actions.Button1Click(); }),
+  EXPECT_EQ(ErrorOf([&] { ws->upload.Run(); }),
             "The files \"x:\\tarnvale\\aapendrive\\" + common + "-a.dll\" and \"x:\\tarnvale\\aapendrive\\" +
                 common + "-b.dll\" share their first 50 characters, all of a name the catalog keeps; rename one of "
                 "them to upload it");
@@ -134,7 +134,7 @@ TEST_F(Upload, TwoFilesThatShareTheStoredNameStopAtTheSecond) {
 TEST_F(Upload, AMissingUploadFolderIsTheListingsError) {
   test::fs::remove_all(ws->Upload());
   ws->log.lines = {"old"};
-  EXPECT_EQ(ErrorOf([&] { ws->actions.Button1Click(); }), "File not found");
+  EXPECT_EQ(ErrorOf([&] { ws->upload.Run(); }), "File not found");
   EXPECT_TRUE(ws->log.lines.isEmpty());
 }
 
@@ -144,7 +144,7 @@ TEST_F(Upload, FilesTooBigForTheSizeColumnAreRefusedBeforeAnyDatabaseWork) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, 2LL << 30), 0);  // 2 GiB, sparse
   ::close(fd);
-  EXPECT_EQ(ErrorOf([&] { ws->actions.Button1Click(); }),
+  EXPECT_EQ(ErrorOf([&] { ws->upload.Run(); }),
             "The file \"x:\\tarnvale\\aapendrive\\z.iso\" has 2147483648 bytes; the catalog holds files of at "
             "most 2147483647 bytes");
   EXPECT_EQ(Count(), 1);
@@ -153,7 +153,7 @@ TEST_F(Upload, FilesTooBigForTheSizeColumnAreRefusedBeforeAnyDatabaseWork) {
 TEST_F(Upload, ContentOverTheServersPacketLimitIsRefusedClearly) {
   Insert("grande.bin", DateTime::Encode(2020, 1, 1), qint64(3), QString("N"), QByteArray("old"));
   Put("grande.bin", std::string(17 << 20, 'g'));
-  const std::string error = ErrorOf([&] { ws->actions.Button1Click(); });
+  const std::string error = ErrorOf([&] { ws->upload.Run(); });
   EXPECT_EQ(error, "The file \"x:\\tarnvale\\aapendrive\\grande.bin\" has 17825792 bytes, more than the catalog "
                    "server takes in one statement (max_allowed_packet = 16777216 bytes); raise "
                    "max_allowed_packet on the server to upload it");
@@ -174,7 +174,7 @@ TEST_F(Upload, ARaisedPacketLimitTakesBigFiles) {
   fresh.drive.Folder(fresh.Upload());
   fresh.drive.File(fresh.Upload("grande.bin"), big, DateTime::Encode(2022, 1, 1, 1, 1));
   fresh.Start();
-  fresh.actions.Button1Click();
+  fresh.upload.Run();
   EXPECT_EQ(Stored("grande.bin", "tamanho"), Value(qint64(big.size())));
   EXPECT_EQ(Stored("grande.bin", "arquivo"), Value(Bytes(big)));
 }
@@ -182,16 +182,16 @@ TEST_F(Upload, ARaisedPacketLimitTakesBigFiles) {
 TEST_F(Upload, UploadedFilesComeDownWithTheSameBytesAndMinuteTime) {
   Put("velkor.exe", "executable bytes", DateTime::Encode(2022, 12, 14, 9, 41, 37));
   Put("velkor.dll", std::string(70'000, 'd'), DateTime::Encode(2022, 12, 13, 8, 0, 5));
-  ws->actions.Button1Click();
+  ws->upload.Run();
   Workstation station(config.app);
   station.Start();
-  station.actions.VerificaArquivos();
+  station.check.VerificaArquivos();
   EXPECT_TRUE(station.downloadEnabled);
-  station.actions.btnDownloadClick();
+  station.download.Run();
   EXPECT_EQ(TempDrive::Read(station.Local("velkor.exe")), "executable bytes");
   EXPECT_EQ(TempDrive::Read(station.Local("velkor.dll")), std::string(70'000, 'd'));
   EXPECT_EQ(station.env.FileTime("c:\\tarnvale\\velkor.exe"), DateTime::Encode(2022, 12, 14, 9, 41));
-  station.actions.VerificaArquivos();
+  station.check.VerificaArquivos();
   EXPECT_EQ(station.log.lines.filter("Atualização").size(), 0);
   EXPECT_EQ(station.log.lines.filter(QString::fromUtf8("Não é Necessária")).size(), 2);
 }

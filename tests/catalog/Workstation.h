@@ -5,46 +5,25 @@
 
 #include <memory>
 
-#include "catalog/CatalogActions.h"
-#include "support/MemoryPanes.h"
+#include "support/CatalogStation.h"
 #include "support/TempDrive.h"
 #include "support/TestServer.h"
-#include "system/PosixEnv.h"
 
 namespace zv::test {
 
-struct Workstation {
-  explicit Workstation(const CatalogSettings& settings)
-      : env(WithUploadDrive(drive)),
-        catalog(settings),
-        actions(env, catalog,
-                CatalogActions::Window{log, pump, PastaDestino, PastaUpload,
-                                       [this](bool enabled) { downloadEnabled = enabled; }},
-                "zeredavarudeze") {
-    PastaDestino = "c:\\tarnvale\\";
-    PastaUpload = "x:\\tarnvale\\aapendrive\\";
+// The drive comes first, so that the station's host can map it.
+struct WorkstationDrive {
+  WorkstationDrive() { drive.AddDrive('x'); }
+  TempDrive drive;
+};
+
+struct Workstation : WorkstationDrive, CatalogStation {
+  explicit Workstation(const CatalogSettings& settings) : CatalogStation(settings, drive.map()) {
     drive.Folder(drive.C("tarnvale"));
   }
 
-  static const DriveMap& WithUploadDrive(TempDrive& d) {
-    d.AddDrive('x');
-    return d.map();
-  }
-
-  // Opens the list as start-up does.
-  void Start() { catalog.Zcad_arquivos.Open(); }
   fs::path Local(const std::string& name) { return drive.C("tarnvale/" + name); }
   fs::path Upload(const std::string& name = "") { return drive.root() / "x" / "tarnvale" / "aapendrive" / name; }
-
-  TempDrive drive;
-  PosixEnv env;
-  Catalog catalog;
-  MemoryPane log;
-  ScriptedPump pump;
-  QString PastaDestino;
-  QString PastaUpload;
-  bool downloadEnabled = false;
-  CatalogActions actions;
 };
 
 // A test against the server from one workstation.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cleaning/Limpeza.h"
+#include "support/CleaningActions.h"
 #include "support/LockHolder.h"
 #include "support/TempDrive.h"
 #include "tests/cleaning/Fakes.h"
@@ -34,7 +34,7 @@ class Deletion : public ::testing::Test {
   test::MemoryPane mLixo;
   test::MemoryPane memo1;
   test::ScriptedPump pump;
-  Limpeza limpeza{env, mLixo, memo1, pump, [] { return false; }};
+  test::CleaningActions limpeza{env, mLixo, memo1, pump, [] { return false; }};
 };
 
 TEST_F(Deletion, EachLineOfThePaneAsTheDeletionReadsIt) {
@@ -136,7 +136,7 @@ TEST_F(Deletion, EachLineOfThePaneAsTheDeletionReadsIt) {
     const QStringList before = mLixo.lines;
     memo1.lines = {"Verificando..."};
 
-    limpeza.btnExcluiClick();
+    limpeza.deletion.Run();
 
     EXPECT_EQ(memo1.lines, c.log);
     EXPECT_EQ(mLixo.lines, before);
@@ -158,7 +158,7 @@ TEST_F(Deletion, FilesTheSystemRefusesAreDeniedAndTheRunGoesOn) {
       "14:32:00$c:\\tarnvale\\temp\\rato03.tmp$1\n"
       "14:32:00$c:\\tarnvale\\temp\\rato04.tmp$1\n");
 
-  limpeza.btnExcluiClick();
+  limpeza.deletion.Run();
 
   EXPECT_EQ(memo1.lines, QStringList({"Apagado [c:\\tarnvale\\temp\\rato01.tmp]",
                                       "Negado [c:\\tarnvale\\temp\\rato02.tmp]",
@@ -177,15 +177,15 @@ TEST_F(Deletion, FilesTheSystemRefusesAreDeniedAndTheRunGoesOn) {
 TEST_F(Deletion, NamesThatDifferOnlyInLetterCaseAreNeverReached) {
   d.Folder(d.C("tarnvale/velkor/erros"));
   test::FixedClockEnv clock{d.map(), DateTime::Encode(2024, 6, 15, 12, 0, 0)};
-  Limpeza scan{clock, mLixo, memo1, pump, [] { return false; }};
+  test::CleaningActions page{clock, mLixo, memo1, pump, [] { return false; }};
   d.File(d.C("tarnvale/temp/Rato01.tmp"), "old", DateTime::Encode(2024, 6, 1));
   d.File(d.C("tarnvale/temp/rato01.tmp"), "young", DateTime::Encode(2024, 6, 15, 11, 0, 0));
-  scan.btnPreparaDelecaoClick();
+  page.scan.Run();
   EXPECT_TRUE(mLixo.lines.contains("// ignorado (nome repetido em outra caixa): c:\\tarnvale\\temp\\Rato01.tmp"));
   EXPECT_FALSE(mLixo.lines.join("\n").contains("rato01.tmp"));  // young: not worth a word
   for (int run = 0; run < 2; ++run) {
     mLixo.SetText("$c:\\tarnvale\\temp\\Rato01.tmp$\n$c:\\tarnvale\\temp\\RATO01.TMP$\n");
-    scan.btnExcluiClick();
+    page.deletion.Run();
     EXPECT_EQ(memo1.lines, QStringList({"Negado [c:\\tarnvale\\temp\\Rato01.tmp]",
                                         "Negado [c:\\tarnvale\\temp\\RATO01.TMP]"}) +
                                Totals(0, 2));
@@ -195,7 +195,7 @@ TEST_F(Deletion, NamesThatDifferOnlyInLetterCaseAreNeverReached) {
   // Once alone, a name is found without regard to case again.
   fs::remove(d.C("tarnvale/temp/Rato01.tmp"));
   mLixo.SetText("$c:\\tarnvale\\temp\\RATO01.TMP$\n");
-  scan.btnExcluiClick();
+  page.deletion.Run();
   EXPECT_FALSE(Exists("rato01.tmp"));
 }
 
@@ -203,14 +203,14 @@ TEST_F(Deletion, ASecondRunRefusesWhatTheFirstDeleted) {
   d.Folder(d.C("tarnvale/velkor/erros"));
   Make("a.sql");
   Make("b.sql");
-  limpeza.btnPreparaDelecaoClick();
+  limpeza.scan.Run();
   const QStringList list = mLixo.lines;
 
-  limpeza.btnExcluiClick();
+  limpeza.deletion.Run();
   EXPECT_EQ(memo1.lines, QStringList({"Apagado [c:\\tarnvale\\temp\\a.sql]",
                                       "Apagado [c:\\tarnvale\\temp\\b.sql]"}) +
                              Totals(2, 0));
-  limpeza.btnExcluiClick();
+  limpeza.deletion.Run();
   EXPECT_EQ(memo1.lines, QStringList({"Negado [c:\\tarnvale\\temp\\a.sql]",
                                       "Negado [c:\\tarnvale\\temp\\b.sql]"}) +
                              Totals(0, 2));

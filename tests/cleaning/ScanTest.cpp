@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cleaning/Limpeza.h"
+#include "support/CleaningActions.h"
 #include "support/ErrorOf.h"
 #include "support/LockHolder.h"
 #include "support/TempDrive.h"
@@ -95,7 +95,7 @@ struct Workstation {
   test::MemoryPane memo1;
   test::ScriptedPump pump;
   bool automatica = false;
-  Limpeza limpeza{env, mLixo, memo1, pump, [this] { return automatica; }};
+  test::CleaningActions limpeza{env, mLixo, memo1, pump, [this] { return automatica; }};
 };
 
 class Scan : public ::testing::Test, public Workstation {};
@@ -112,7 +112,7 @@ TEST(ScanOfEmptyFolders, EachGroupHasItsCommentLinesAlone) {
     layout(w);
     w.automatica = true;
     w.memo1.lines = {"Verificando..."};
-    EXPECT_EQ(ErrorOf([&] { w.limpeza.btnPreparaDelecaoClick(); }), "no error");
+    EXPECT_EQ(ErrorOf([&] { w.limpeza.scan.Run(); }), "no error");
     EXPECT_EQ(w.mLixo.lines, kEmptyScan);
     // The automatic deletion ran over a list without entries.
     EXPECT_EQ(w.memo1.lines,
@@ -150,7 +150,7 @@ TEST_F(Scan, EachRuleListsFilesStrictlyOlderThanItsAge) {
   };
   for (const auto& c : cases) File(c.rel, c.time);
 
-  limpeza.btnPreparaDelecaoClick();
+  limpeza.scan.Run();
 
   const auto groups = GroupOfEachEntry(mLixo.lines);
   size_t listed = 0;
@@ -177,7 +177,7 @@ TEST_F(Scan, EntryLinesCarryTheTimeTextPathAndSize) {
   File("tarnvale/velkor/velkoroff/2021/sub/velho.doc", DateTime::Encode(2021, 12, 9, 8, 5, 59),
        "12345");
 
-  limpeza.btnPreparaDelecaoClick();
+  limpeza.scan.Run();
 
   // clang-format off
   const QStringList expected = {
@@ -210,7 +210,7 @@ TEST_F(Scan, HiddenFilesAndSubFoldersBelongToTheOfflineTreeOnly) {
   File("tarnvale/velkor/velkoroff/a/b/novo.rtf", Ago(1));
   d.Folder(d.C("tarnvale/velkor/velkoroff/vazia/mais_vazia"));
 
-  limpeza.btnPreparaDelecaoClick();
+  limpeza.scan.Run();
 
   const QStringList tree = EntriesAfterTreeHeader(mLixo.lines);
   EXPECT_EQ(mLixo.lines.mid(0, mLixo.lines.size() - tree.size()), kEmptyScan);
@@ -263,7 +263,7 @@ TEST_F(Scan, LinksInTheOfflineTreeAreListedButNeverEntered) {
   fs::create_symlink(d.C("nada"), tree / "quebrado");
   for (const char* link : {"a/volta", "fora", "quebrado"}) test::SetMtime(tree / link, Ago(100));
 
-  limpeza.btnPreparaDelecaoClick();
+  limpeza.scan.Run();
 
   QStringList paths;
   for (const QString& line : EntriesAfterTreeHeader(mLixo.lines)) paths << PathOf(line);
@@ -319,7 +319,7 @@ TEST(ScanErrors, TheFirstErrorEndsTheScanWithoutDeleting) {
     w.memo1.lines = {"Verificando..."};
     const auto lock = c.setUp(w);
 
-    const std::string error = ErrorOf([&] { w.limpeza.btnPreparaDelecaoClick(); });
+    const std::string error = ErrorOf([&] { w.limpeza.scan.Run(); });
 
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     ASSERT_GE(w.mLixo.lines.size(), 3);
@@ -336,7 +336,7 @@ TEST_F(Scan, AYoungRatoFileHeldOpenIsNeverOpened) {
   LockHolder lock(File("tarnvale/temp/rato01.tmp", Ago(1)));
   automatica = true;
 
-  EXPECT_EQ(ErrorOf([&] { limpeza.btnPreparaDelecaoClick(); }), "no error");
+  EXPECT_EQ(ErrorOf([&] { limpeza.scan.Run(); }), "no error");
   EXPECT_EQ(EntriesAfterTreeHeader(mLixo.lines).size(), 1);
   EXPECT_EQ(memo1.lines,
             (QStringList{"Apagado [c:\\tarnvale\\velkor\\velkoroff\\velho.rtf]", "",
@@ -375,7 +375,7 @@ TEST_F(Scan, FilesThatNoEntryLineCanNameGetACommentLine) {
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ::close(sock);
 
-  EXPECT_EQ(ErrorOf([&] { limpeza.btnPreparaDelecaoClick(); }), "no error");
+  EXPECT_EQ(ErrorOf([&] { limpeza.scan.Run(); }), "no error");
 
   // The folder listing leaves out names that hold a backslash: no Windows path
   // can name them, so the fixed rules never see that x.sql.
@@ -403,7 +403,7 @@ TEST_F(Scan, FilesThatNoEntryLineCanNameGetACommentLine) {
   EXPECT_EQ(mLixo.lines.mid(0, mLixo.lines.size() - tree.size()), expected);
   EXPECT_EQ(tree, expectedTree);
 
-  limpeza.btnExcluiClick();
+  limpeza.deletion.Run();
   EXPECT_EQ(memo1.lines,
             (QStringList{"", "Total de Arquivos Excluidos:0", "Total Exclusão Negada......:0"}));
   for (const char* rel : {"tarnvale/temp/rato$1.tmp", "tarnvale/velkor/velkoroff/a$b/velho.rtf",
@@ -423,7 +423,7 @@ TEST_F(Scan, MessagesAreHandledAfterEachFixedRuleEntryOnly) {
   QStringList lastLineAtEachTurn;
   pump.onTurn = [&](int) { lastLineAtEachTurn << mLixo.lines.last(); };
 
-  limpeza.btnPreparaDelecaoClick();
+  limpeza.scan.Run();
 
   ASSERT_EQ(pump.turns, 3);
   for (const QString& line : lastLineAtEachTurn) {
@@ -442,10 +442,10 @@ TEST_F(Scan, ClicksWhileMessagesAreHandledLeaveTheRunningRuleAsItWas) {
     if (turn != 1) return;
     File("tarnvale/temp/rato00.tmp", t);
     File("tarnvale/temp/rato025.tmp", t);
-    limpeza.ListaArquivos("c:\\tarnvale\\", "modelo*.rtf", 5);
+    limpeza.scan.ListaArquivos("c:\\tarnvale\\", "modelo*.rtf", 5);
   };
 
-  limpeza.ListaArquivos("c:\\tarnvale\\temp\\", "rato*.tmp", 3);
+  limpeza.scan.ListaArquivos("c:\\tarnvale\\temp\\", "rato*.tmp", 3);
 
   EXPECT_EQ(mLixo.lines,
             (QStringList{"mLixo", "//", kRule2, "10:20:00$c:\\tarnvale\\temp\\rato01.tmp$1", "//",
@@ -457,9 +457,9 @@ TEST_F(Scan, ClicksWhileMessagesAreHandledLeaveTheRunningRuleAsItWas) {
 TEST_F(Scan, ASecondScanReplacesTheFirst) {
   File("tarnvale/temp/a.sql", Ago(100));
   File("tarnvale/velkor/velkoroff/a.rtf", Ago(100));
-  limpeza.btnPreparaDelecaoClick();
+  limpeza.scan.Run();
   const QStringList first = mLixo.lines;
-  limpeza.btnPreparaDelecaoClick();
+  limpeza.scan.Run();
   EXPECT_EQ(mLixo.lines, first);
   EXPECT_EQ(first.size(), kEmptyScan.size() + 2);
 }
@@ -474,7 +474,7 @@ TEST_F(Scan, TheAutomaticDeletionFollowsAGoodScanOnlyWhenTicked) {
     automatica = ticked;
     memo1.lines = {"Verificando..."};
 
-    limpeza.btnPreparaDelecaoClick();
+    limpeza.scan.Run();
 
     QStringList listed;
     for (const QString& line : mLixo.lines) {

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/ErrorBox.h"
-#include "catalog/grid/Confirm.h"
+#include "shell/ErrorBox.h"
+#include "grid/Confirm.h"
 
 namespace zv::test {
 

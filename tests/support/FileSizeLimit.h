@@ -3,6 +3,7 @@
 // Runs work in a child process whose files may not grow past a limit, so
 // that a write breaks off midway. The child's answer is its exit code.
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@ inline int RunWithFileSizeLimit(rlim_t bytes, const std::function<int()>& work) 
   if (pid == 0) {
     struct rlimit lim = {bytes, bytes};
     ::setrlimit(RLIMIT_FSIZE, &lim);
+    ::signal(SIGXFSZ, SIG_IGN);  // as the program does at start
     int code = 99;
     try {
       code = work();

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/Panes.h"
+#include "shell/Panes.h"
 
 namespace zv::test {
 
@@ -13,7 +13,9 @@ class MemoryPane : public LogPane, public ListPane {
  public:
   void Clear() override { lines.clear(); }
   void Replace(const QString& line) override { lines = QStringList{line}; }
-  void Append(const QString& line) override { lines << line; }
+  void Append(const QString& line) override {
+    if (keepLines) lines << line;
+  }
   void Repaint() override { ++repaints; }
   int Count() const override { return static_cast<int>(lines.size()); }
   QString Line(int index) const override { return lines.value(index); }
@@ -27,6 +29,7 @@ class MemoryPane : public LogPane, public ListPane {
 
   QStringList lines;
   int repaints = 0;
+  bool keepLines = true;  // false: a silent pane, for benchmarks
 };
 
 // Counts its turns and runs what a test wants to happen meanwhile.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "catalog/Connection.h"
+#include "support/CatalogTable.h"
 #include "support/ServerConfig.h"
 
 namespace zv::test {
@@ -42,13 +43,7 @@ class ServerTest : public ::testing::Test {
     RecreateTable();
   }
 
-  void RecreateTable() {
-    admin->Execute("DROP TABLE IF EXISTS cad_arquivos");
-    std::string schema = ReadText(ZV_SCHEMA_FILE);
-    schema = schema.substr(schema.find("CREATE"));
-    schema = schema.substr(0, schema.find(';'));
-    admin->Execute(schema);
-  }
+  void RecreateTable() { RecreateCatalogTable(*admin, ZV_SCHEMA_FILE); }
 
   void Insert(const QString& nome, Value data = {}, Value tamanho = {}, Value selecao = {},
               Value arquivo = {}) {

@@ -1,4 +1,4 @@
-#include "catalog/grid/Confirm.h"
+#include "grid/Confirm.h"
 
 #include <QMessageBox>
 

@@ -1,21 +1,23 @@
-#include "catalog/CatalogActions.h"
+#include "catalog/DownloadFlagged.h"
+
 #include "system/Texts.h"
 
 namespace zv {
 
-void CatalogActions::btnDownloadClick() {
+void DownloadFlagged::Run() {
+  CatalogWindow& w = window();
   Query& list = catalog_.Zcad_arquivos;
   // The flags as the server holds them now, from the newest entry.
   list.SetText(Catalog::ListText());
   list.Open();
-  w_.Memo1.Replace("Realizando Download dos Arquivos...");
+  w.Memo1.Replace("Realizando Download dos Arquivos...");
   // What a download cut short (power loss, a kill) left behind.
-  env_.RemoveLeftoverReplacements(w_.PastaDestino.toStdString());
+  env_.RemoveLeftoverReplacements(w.PastaDestino.toStdString());
   while (!list.Eof()) {
     if (list.FieldByName("selecao").AsString() == "S") {
       const QString nome = list.FieldByName("nome").AsString();
-      w_.Memo1.Append("Baixando arquivo [" + nome + "]");
-      w_.Memo1.Repaint();
+      w.Memo1.Append("Baixando arquivo [" + nome + "]");
+      w.Memo1.Repaint();
       const std::string name = nome.toStdString();
       const bool itself = LowerAZ(name) == "zeredavarudeze.exe" ||
                           EqualsIgnoringCaseAZ(name, ownExecutable_.toStdString());
@@ -24,11 +26,12 @@ void CatalogActions::btnDownloadClick() {
     }
     list.Next();
   }
-  w_.Memo1.Append("Pronto!");
-  w_.SetDownloadEnabled(false);
+  w.Memo1.Append("Pronto!");
+  w.SetDownloadEnabled(false);
 }
 
-void CatalogActions::BaixaArquivo(const QString& nome) {
+void DownloadFlagged::BaixaArquivo(const QString& nome) {
+  CatalogWindow& w = window();
   catalog_.RowWriteBack("selecao", "D");
   catalog_.SetWorkQuery("nome,arquivo,data,tamanho,selecao", nome);
   Query& ztmp = catalog_.ztmp;
@@ -42,7 +45,7 @@ void CatalogActions::BaixaArquivo(const QString& nome) {
     outcome = "S";  // a drive or folder part: no file of the folder is written
   } else {
     try {
-      const std::string path = (w_.PastaDestino + nome).toStdString();
+      const std::string path = (w.PastaDestino + nome).toStdString();
       ztmp.FieldByName("arquivo").SaveToFile(env_, path);
       const DateTime data = ztmp.FieldByName("data").AsDateTime();
       env_.SetFileTime(path, data);  // AjustaDataArquivo: silent when it cannot

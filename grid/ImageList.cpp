@@ -1,11 +1,11 @@
-#include "catalog/grid/ImageList.h"
+#include "grid/ImageList.h"
 
 // The pictures are kept as XPM sources, which are C arrays.
-#include "catalog/grid/icons/image0.xpm"
-#include "catalog/grid/icons/image1.xpm"
-#include "catalog/grid/icons/image2.xpm"
-#include "catalog/grid/icons/image3.xpm"
-#include "catalog/grid/icons/image4.xpm"
+#include "grid/icons/image0.xpm"
+#include "grid/icons/image1.xpm"
+#include "grid/icons/image2.xpm"
+#include "grid/icons/image3.xpm"
+#include "grid/icons/image4.xpm"
 
 namespace zv {
 

@@ -1,7 +1,7 @@
-#include "catalog/grid/CatalogModel.h"
+#include "grid/CatalogModel.h"
 
-#include "app/ErrorBox.h"
-#include "app/LocaleTexts.h"
+#include "shell/ErrorBox.h"
+#include "shell/LocaleTexts.h"
 
 namespace zv {
 

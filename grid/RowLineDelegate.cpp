@@ -1,4 +1,4 @@
-#include "catalog/grid/RowLineDelegate.h"
+#include "grid/RowLineDelegate.h"
 
 #include <QPainter>
 

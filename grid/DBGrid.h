@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QTableView>
 
-#include "catalog/grid/CatalogModel.h"
+#include "grid/CatalogModel.h"
 
 namespace zv {
 

@@ -1,12 +1,12 @@
-#include "catalog/grid/DBGrid.h"
+#include "grid/DBGrid.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/ErrorBox.h"
-#include "catalog/grid/Confirm.h"
-#include "catalog/grid/RowLineDelegate.h"
+#include "shell/ErrorBox.h"
+#include "grid/Confirm.h"
+#include "grid/RowLineDelegate.h"
 
 namespace zv {
 namespace {

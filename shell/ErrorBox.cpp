@@ -1,4 +1,4 @@
-#include "app/ErrorBox.h"
+#include "shell/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "catalog/grid/FlagColumnDelegate.h"
+#include "grid/FlagColumnDelegate.h"
 
 #include <QPainter>
 
-#include "catalog/grid/DBGrid.h"
+#include "grid/DBGrid.h"
 
 namespace zv {
 

@@ -1,23 +1,26 @@
+#include "catalog/UploadFolder.h"
+
 #include <limits>
 
-#include "catalog/CatalogActions.h"
 #include "catalog/DatabaseError.h"
 
 namespace zv {
 
-void CatalogActions::Button1Click() {
-  w_.Memo1.Clear();
+void UploadFolder::Run() {
+  CatalogWindow& w = window();
+  w.Memo1.Clear();
   // The names are taken once; nothing that runs while messages are handled
   // changes them.
-  const std::vector<std::string> names = env_.ListFolder(w_.PastaUpload.toStdString(), "*.*");
+  const std::vector<std::string> names = env_.ListFolder(w.PastaUpload.toStdString(), "*.*");
   maxPacket_ = -1;
   storedNames_.clear();
   for (const std::string& name : names) CarregaArquivo(QString::fromStdString(name));
-  w_.Memo1.Append("Pronto!");
+  w.Memo1.Append("Pronto!");
 }
 
-void CatalogActions::CarregaArquivo(const QString& nome) {
-  const std::string path = (w_.PastaUpload + nome).toStdString();
+void UploadFolder::CarregaArquivo(const QString& nome) {
+  CatalogWindow& w = window();
+  const std::string path = (w.PastaUpload + nome).toStdString();
   const DateTime data = env_.FileTime(path).MinuteTime();
   const std::int64_t length = env_.FileLength(path);
   CheckFitsTheCatalog(path, length);
@@ -38,12 +41,12 @@ void CatalogActions::CarregaArquivo(const QString& nome) {
   ztmp.Open();
   const QString sizeText = "]           " + QString::number(tamanho) + "Kb";
   if (ztmp.RecordCount() > 0) {
-    w_.Memo1.Append("Atualizando [" + nome + sizeText);
+    w.Memo1.Append("Atualizando [" + nome + sizeText);
     ztmp.Edit();
   } else {
     ztmp.Append();
     ztmp.FieldByName("nome").SetAsString(nome);
-    w_.Memo1.Append("Adicionando [" + nome + sizeText);
+    w.Memo1.Append("Adicionando [" + nome + sizeText);
   }
   ztmp.FieldByName("data").SetAsDateTime(data);
   ztmp.FieldByName("tamanho").SetAsInteger(tamanho);
@@ -52,13 +55,13 @@ void CatalogActions::CarregaArquivo(const QString& nome) {
   ztmp.ApplyUpdates();
   ztmp.CommitUpdates();
   catalog_.Zcad_arquivos.Refresh();
-  w_.pump.HandlePendingMessages();
+  w.pump.HandlePendingMessages();
 }
 
 // Refuses, before any database work, a file that the size column cannot
 // hold or that the server would not take in one statement (it would drop
 // the connection instead of saying why).
-void CatalogActions::CheckFitsTheCatalog(const std::string& path, std::int64_t length) {
+void UploadFolder::CheckFitsTheCatalog(const std::string& path, std::int64_t length) {
   if (length > std::numeric_limits<std::int32_t>::max()) {
     throw Error("The file \"" + path + "\" has " + std::to_string(length) +
                 " bytes; the catalog holds files of at most 2147483647 bytes");

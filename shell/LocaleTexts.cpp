@@ -1,4 +1,4 @@
-#include "app/LocaleTexts.h"
+#include "shell/LocaleTexts.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalog/grid/ImageList.h"
-#include "catalog/grid/RowLineDelegate.h"
+#include "grid/ImageList.h"
+#include "grid/RowLineDelegate.h"
 
 namespace zv {
 

@@ -1,0 +1,18 @@
+#include "app/WindowParts.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace zv {
+
+WindowParts::WindowParts(Env& env, const Settings& settings)
+    : env(env),
+      settingsProblem(settings.problem),
+      catalog(settings.catalog),
+      check(env, catalog),
+      download(env, catalog, QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+      upload(env, catalog),
+      deletion(env),
+      scan(env, deletion) {}
+
+}  // namespace zv

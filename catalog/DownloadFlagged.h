@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "catalog/Catalog.h"
+#include "catalog/CatalogWindow.h"
+#include "shell/WindowBound.h"
+#include "system/Env.h"
+
+namespace zv {
+
+// "Download": replaces the local copy of every entry flagged "S", ending
+// the programs that run under its name first.
+class DownloadFlagged : public WindowBound<CatalogWindow> {
+ public:
+  // `ownExecutable`: the file name of the running program, for which no
+  // process is ever terminated.
+  DownloadFlagged(Env& env, Catalog& catalog, QString ownExecutable)
+      : env_(env), catalog_(catalog), ownExecutable_(std::move(ownExecutable)) {}
+
+  void Run();
+  // One entry; the catalog list must stand on its row.
+  void BaixaArquivo(const QString& nome);
+
+ private:
+  Env& env_;
+  Catalog& catalog_;
+  QString ownExecutable_;
+};
+
+}  // namespace zv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "catalog/Catalog.h"
+#include "catalog/CatalogWindow.h"
+#include "shell/WindowBound.h"
+#include "system/Env.h"
+
+namespace zv {
+
+// "CarregaxBD": loads every file of the upload folder into the catalog,
+// adding new entries and replacing existing ones.
+class UploadFolder : public WindowBound<CatalogWindow> {
+ public:
+  UploadFolder(Env& env, Catalog& catalog) : env_(env), catalog_(catalog) {}
+
+  void Run();
+  void CarregaArquivo(const QString& nome);
+
+ private:
+  void CheckFitsTheCatalog(const std::string& path, std::int64_t length);
+
+  Env& env_;
+  Catalog& catalog_;
+  std::int64_t maxPacket_ = -1;                 // the server's, read once per upload
+  std::map<QString, std::string> storedNames_;  // of this upload: name as stored -> file
+};
+
+}  // namespace zv
