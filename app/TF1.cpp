@@ -136,6 +136,7 @@ void TF1::CreateComponents() {
   ExcluiArquivo1->setObjectName("ExcluiArquivo1");
 
   DataSource1 = new CatalogModel(catalog.Zcad_arquivos, this);
+  connect(DataSource1, &CatalogModel::MoveFailed, this, [](const QString& message) { ShowError(message); });
   DBG->SetDataSource(DataSource1);
   DBG->SetColumnTitle("selecao", "#");
   DBG->SizeColumnsFromFields({{"selecao", S(16)}});

@@ -28,35 +28,35 @@ bool IsLost(unsigned err) {
   throw DatabaseError::Sql(text);
 }
 
-std::string TypeClass(const MYSQL_FIELD& f) {
+TypeClass ClassOf(const MYSQL_FIELD& f) {
   const bool binary = f.charsetnr == 63;
   const bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
   switch (f.type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:
     case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_YEAR: return "Integer";
-    case MYSQL_TYPE_LONG: return isUnsigned ? "LargeInt" : "Integer";
-    case MYSQL_TYPE_LONGLONG: return "LargeInt";
+    case MYSQL_TYPE_YEAR: return TypeClass::Integer;
+    case MYSQL_TYPE_LONG: return isUnsigned ? TypeClass::LargeInt : TypeClass::Integer;
+    case MYSQL_TYPE_LONGLONG: return TypeClass::LargeInt;
     case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE: return "Float";
+    case MYSQL_TYPE_DOUBLE: return TypeClass::Float;
     case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL: return "BCD";
+    case MYSQL_TYPE_NEWDECIMAL: return TypeClass::BCD;
     case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP: return "DateTime";
+    case MYSQL_TYPE_TIMESTAMP: return TypeClass::DateTime;
     case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE: return "Date";
-    case MYSQL_TYPE_TIME: return "Time";
+    case MYSQL_TYPE_NEWDATE: return TypeClass::Date;
+    case MYSQL_TYPE_TIME: return TypeClass::Time;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB: return binary ? "Blob" : "Memo";
+    case MYSQL_TYPE_BLOB: return binary ? TypeClass::Blob : TypeClass::Memo;
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_ENUM:
-    case MYSQL_TYPE_SET: return binary ? "Bytes" : "String";
-    default: return "Unknown";
+    case MYSQL_TYPE_SET: return binary ? TypeClass::Bytes : TypeClass::String;
+    default: return TypeClass::Unknown;
   }
 }
 
@@ -198,7 +198,10 @@ ResultSet Connection::Execute(const std::string& sql, const std::vector<Value>& 
   }
 }
 
-ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
+namespace {
+
+// Storage for the bound parameters, which must stay until the execution.
+std::vector<ParamSlot> BindParams(MYSQL_STMT* stmt, const std::vector<Value>& params) {
   const unsigned long paramCount = mysql_stmt_param_count(stmt);
   if (paramCount != params.size()) {
     throw DatabaseError::Sql("statement expects " + std::to_string(paramCount) + " parameters, got " +
@@ -241,6 +244,11 @@ ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
     }
   }
   if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()) != 0) ThrowStatementError(stmt);
+  return slots;
+}
+
+// Content larger than one piece goes ahead of the execution, piece by piece.
+void SendLongData(MYSQL_STMT* stmt, const std::vector<ParamSlot>& slots) {
   for (size_t i = 0; i < slots.size(); ++i) {
     if (!slots[i].longData) continue;
     const QByteArray& bytes = slots[i].bytes;
@@ -252,7 +260,107 @@ ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
       }
     }
   }
+}
 
+// The result's columns, and a place for each column's value of a row bound
+// to the statement.
+void DescribeResult(MYSQL_STMT* stmt, MYSQL_RES* meta, ResultSet& result, std::vector<ColumnSlot>& cols,
+                    std::vector<MYSQL_BIND>& out) {
+  const unsigned count = mysql_num_fields(meta);
+  const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+  cols.resize(count);
+  out.resize(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const MYSQL_FIELD& f = fields[i];
+    Column c;
+    c.name = f.name ? f.name : "";
+    c.orgName = f.org_name && *f.org_name ? f.org_name : c.name;
+    c.table = f.org_table ? f.org_table : "";
+    c.primaryKey = (f.flags & PRI_KEY_FLAG) != 0;
+    c.typeClass = ClassOf(f);
+    result.columns.push_back(c);
+
+    ColumnSlot& s = cols[i];
+    MYSQL_BIND& b = out[i];
+    std::memset(&b, 0, sizeof b);
+    b.is_null = &s.isNull;
+    b.error = &s.error;
+    b.length = &s.length;
+    switch (c.typeClass) {
+      case TypeClass::Integer:
+      case TypeClass::LargeInt:
+        s.kind = ColumnSlot::Kind::Integer;
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.buffer = &s.integer;
+        b.is_unsigned = (f.flags & UNSIGNED_FLAG) != 0;
+        break;
+      case TypeClass::DateTime:
+      case TypeClass::Date:
+      case TypeClass::Time:
+        s.kind = ColumnSlot::Kind::Time;
+        b.buffer_type = MYSQL_TYPE_DATETIME;
+        b.buffer = &s.time;
+        break;
+      default:
+        s.kind = (c.typeClass == TypeClass::Blob || c.typeClass == TypeClass::Bytes) ? ColumnSlot::Kind::Bytes
+                                                                                     : ColumnSlot::Kind::Text;
+        s.buffer.resize(std::max<unsigned long>(f.max_length, 1));
+        b.buffer_type = s.kind == ColumnSlot::Kind::Bytes ? MYSQL_TYPE_LONG_BLOB : MYSQL_TYPE_STRING;
+        b.buffer = s.buffer.data();
+        b.buffer_length = static_cast<unsigned long>(s.buffer.size());
+    }
+  }
+  if (count > 0 && mysql_stmt_bind_result(stmt, out.data()) != 0) ThrowStatementError(stmt);
+}
+
+// One column's value of the fetched row.
+Value ColumnValue(MYSQL_STMT* stmt, ColumnSlot& s, const MYSQL_BIND& bound, unsigned i) {
+  if (s.isNull) return Value{};
+  switch (s.kind) {
+    case ColumnSlot::Kind::Integer: return static_cast<qint64>(s.integer);
+    case ColumnSlot::Kind::Time: return FromMysqlTime(s.time);
+    case ColumnSlot::Kind::Bytes:
+    case ColumnSlot::Kind::Text: break;
+  }
+  QByteArray bytes;
+  if (s.length > s.buffer.size()) {  // longer than announced: read it whole
+    bytes.resize(static_cast<qsizetype>(s.length));
+    MYSQL_BIND whole;
+    std::memset(&whole, 0, sizeof whole);
+    whole.buffer_type = bound.buffer_type;
+    whole.buffer = bytes.data();
+    whole.buffer_length = s.length;
+    if (mysql_stmt_fetch_column(stmt, &whole, i, 0) != 0) ThrowStatementError(stmt);
+  } else {
+    bytes = QByteArray(s.buffer.data(), static_cast<qsizetype>(s.length));
+  }
+  if (s.kind == ColumnSlot::Kind::Bytes) return bytes;
+  return QString::fromUtf8(bytes);
+}
+
+}  // namespace
+
+const char* TypeClassName(TypeClass c) {
+  switch (c) {
+    case TypeClass::String: return "String";
+    case TypeClass::Integer: return "Integer";
+    case TypeClass::LargeInt: return "LargeInt";
+    case TypeClass::DateTime: return "DateTime";
+    case TypeClass::Date: return "Date";
+    case TypeClass::Time: return "Time";
+    case TypeClass::Blob: return "Blob";
+    case TypeClass::Memo: return "Memo";
+    case TypeClass::Bytes: return "Bytes";
+    case TypeClass::Float: return "Float";
+    case TypeClass::BCD: return "BCD";
+    case TypeClass::Unknown: break;
+  }
+  return "Unknown";
+}
+
+ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
+  const std::vector<ParamSlot> slots = BindParams(stmt, params);
+  SendLongData(stmt, slots);
   ++statementsSent_;
   if (mysql_stmt_execute(stmt) != 0) ThrowStatementError(stmt);
 
@@ -269,80 +377,16 @@ ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
     ~FreeResult() { mysql_stmt_free_result(s); }
   } freeResult{stmt};
 
-  const unsigned count = mysql_num_fields(meta.get());
-  const MYSQL_FIELD* fields = mysql_fetch_fields(meta.get());
-  std::vector<ColumnSlot> cols(count);
-  std::vector<MYSQL_BIND> out(count);
-  for (unsigned i = 0; i < count; ++i) {
-    const MYSQL_FIELD& f = fields[i];
-    Column c;
-    c.name = f.name ? f.name : "";
-    c.orgName = f.org_name && *f.org_name ? f.org_name : c.name;
-    c.table = f.org_table ? f.org_table : "";
-    c.primaryKey = (f.flags & PRI_KEY_FLAG) != 0;
-    c.typeClass = TypeClass(f);
-    result.columns.push_back(c);
-
-    ColumnSlot& s = cols[i];
-    MYSQL_BIND& b = out[i];
-    std::memset(&b, 0, sizeof b);
-    b.is_null = &s.isNull;
-    b.error = &s.error;
-    b.length = &s.length;
-    if (c.typeClass == "Integer" || c.typeClass == "LargeInt") {
-      s.kind = ColumnSlot::Kind::Integer;
-      b.buffer_type = MYSQL_TYPE_LONGLONG;
-      b.buffer = &s.integer;
-      b.is_unsigned = (f.flags & UNSIGNED_FLAG) != 0;
-    } else if (c.typeClass == "DateTime" || c.typeClass == "Date" || c.typeClass == "Time") {
-      s.kind = ColumnSlot::Kind::Time;
-      b.buffer_type = MYSQL_TYPE_DATETIME;
-      b.buffer = &s.time;
-    } else {
-      s.kind = (c.typeClass == "Blob" || c.typeClass == "Bytes") ? ColumnSlot::Kind::Bytes : ColumnSlot::Kind::Text;
-      s.buffer.resize(std::max<unsigned long>(f.max_length, 1));
-      b.buffer_type = s.kind == ColumnSlot::Kind::Bytes ? MYSQL_TYPE_LONG_BLOB : MYSQL_TYPE_STRING;
-      b.buffer = s.buffer.data();
-      b.buffer_length = static_cast<unsigned long>(s.buffer.size());
-    }
-  }
-  if (count > 0 && mysql_stmt_bind_result(stmt, out.data()) != 0) ThrowStatementError(stmt);
-
+  std::vector<ColumnSlot> cols;
+  std::vector<MYSQL_BIND> out;
+  DescribeResult(stmt, meta.get(), result, cols, out);
   result.rows.reserve(mysql_stmt_num_rows(stmt));
   for (;;) {
     const int rc = mysql_stmt_fetch(stmt);
     if (rc == MYSQL_NO_DATA) break;
     if (rc == 1) ThrowStatementError(stmt);
-    std::vector<Value> row(count);
-    for (unsigned i = 0; i < count; ++i) {
-      ColumnSlot& s = cols[i];
-      if (s.isNull) continue;
-      switch (s.kind) {
-        case ColumnSlot::Kind::Integer: row[i] = static_cast<qint64>(s.integer); break;
-        case ColumnSlot::Kind::Time: row[i] = FromMysqlTime(s.time); break;
-        case ColumnSlot::Kind::Bytes:
-        case ColumnSlot::Kind::Text: {
-          QByteArray bytes;
-          if (s.length > s.buffer.size()) {  // longer than announced: read it whole
-            bytes.resize(static_cast<qsizetype>(s.length));
-            MYSQL_BIND whole;
-            std::memset(&whole, 0, sizeof whole);
-            whole.buffer_type = out[i].buffer_type;
-            whole.buffer = bytes.data();
-            whole.buffer_length = s.length;
-            if (mysql_stmt_fetch_column(stmt, &whole, i, 0) != 0) ThrowStatementError(stmt);
-          } else {
-            bytes = QByteArray(s.buffer.data(), static_cast<qsizetype>(s.length));
-          }
-          if (s.kind == ColumnSlot::Kind::Bytes) {
-            row[i] = std::move(bytes);
-          } else {
-            row[i] = QString::fromUtf8(bytes);
-          }
-          break;
-        }
-      }
-    }
+    std::vector<Value> row(cols.size());
+    for (unsigned i = 0; i < cols.size(); ++i) row[i] = ColumnValue(stmt, cols[i], out[i], i);
     result.rows.push_back(std::move(row));
   }
   return result;

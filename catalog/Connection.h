@@ -13,15 +13,18 @@ struct st_mysql_stmt;
 
 namespace zv {
 
+// The class of a column's type, as a declared field is checked against it.
+enum class TypeClass { String, Integer, LargeInt, DateTime, Date, Time, Blob, Memo, Bytes, Float, BCD, Unknown };
+// Its name in messages ("Integer", "LargeInt", ...).
+const char* TypeClassName(TypeClass c);
+
 // A column of a result as the server describes it.
 struct Column {
   std::string name;      // as the statement names it
   std::string orgName;   // the table's own column name
   std::string table;     // the table's own name
   bool primaryKey = false;
-  // The type class: "String", "Integer", "LargeInt", "DateTime", "Date",
-  // "Time", "Blob", "Memo", "Bytes", "Float", "BCD".
-  std::string typeClass;
+  TypeClass typeClass = TypeClass::Unknown;
 };
 
 struct ResultSet {
@@ -74,6 +77,8 @@ class Connection {
 
  private:
   st_mysql_stmt* Prepared(const std::string& sql);
+  // One run of a prepared statement: its parameters bound (long content
+  // sent in pieces), executed, its result described and fetched.
   ResultSet Run(st_mysql_stmt* stmt, const std::vector<Value>& params);
   void DropStatements();
 

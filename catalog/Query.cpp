@@ -10,14 +10,14 @@ namespace {
 
 const Value kNull{};
 
-const char* ClassOf(FieldType t) {
+TypeClass ClassOf(FieldType t) {
   switch (t) {
-    case FieldType::String: return "String";
-    case FieldType::Integer: return "Integer";
-    case FieldType::DateTime: return "DateTime";
-    case FieldType::Blob: return "Blob";
+    case FieldType::String: return TypeClass::String;
+    case FieldType::Integer: return TypeClass::Integer;
+    case FieldType::DateTime: return TypeClass::DateTime;
+    case FieldType::Blob: return TypeClass::Blob;
   }
-  return "";
+  return TypeClass::Unknown;
 }
 
 std::string Quoted(const std::string& identifier) {
@@ -141,20 +141,24 @@ std::vector<int> Query::CheckFields(const ResultSet& r) const {
     });
     if (it == r.columns.end()) Fail("Field '" + f.name.toStdString() + "' not found");
     if (it->typeClass != ClassOf(f.type)) {
-      Fail("Type mismatch for field '" + f.name.toStdString() + "', expecting: " + ClassOf(f.type) +
-           " actual: " + it->typeClass);
+      Fail("Type mismatch for field '" + f.name.toStdString() + "', expecting: " + TypeClassName(ClassOf(f.type)) +
+           " actual: " + TypeClassName(it->typeClass));
     }
     fieldColumns.push_back(static_cast<int>(it - r.columns.begin()));
   }
   return fieldColumns;
 }
 
-void Query::Open() {
-  if (Active()) return;
+void Query::Read() {
   ResultSet r = connection_.Execute(lines_.join("\n").toStdString(), params_);
   fieldColumns_ = CheckFields(r);
   columns_ = std::move(r.columns);
   rows_ = std::move(r.rows);
+}
+
+void Query::Open() {
+  if (Active()) return;
+  Read();
   state_ = State::Browse;
   current_ = rows_.empty() ? -1 : 0;
   eof_ = rows_.empty();
@@ -268,8 +272,8 @@ void Query::Cancel() {
 }
 
 bool Query::IsContent(size_t column) const {
-  const std::string& c = columns_[column].typeClass;
-  return c == "Blob" || c == "Memo";
+  const TypeClass c = columns_[column].typeClass;
+  return c == TypeClass::Blob || c == TypeClass::Memo;
 }
 
 std::string Query::QuotedTable() const {
@@ -398,10 +402,7 @@ void Query::Refresh() {
   CheckBrowseMode();
   Row noted;
   if (current_ >= 0) noted = rows_[static_cast<size_t>(current_)];
-  ResultSet r = connection_.Execute(lines_.join("\n").toStdString(), params_);
-  fieldColumns_ = CheckFields(r);
-  columns_ = std::move(r.columns);
-  rows_ = std::move(r.rows);
+  Read();
   int found = rows_.empty() ? -1 : 0;
   if (!noted.empty()) {
     for (size_t i = 0; i < rows_.size(); ++i) {

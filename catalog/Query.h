@@ -67,6 +67,58 @@ class Field {
 
 // An updatable result over one table, read whole into memory. Every change
 // posted reaches the server at once, one statement per change.
+//
+// States:
+//   closed (Inactive)  no result; every field reads as null.
+//   browse             a result is open; the current row is RecNo() (-1
+//                      when there is none) and fields read it.
+//   edit               the current row is copied into an edit buffer that
+//                      the fields read and write; nothing is sent yet.
+//   insert             a new row stands at the end of the result, in the
+//                      edit buffer; nothing is sent yet.
+// Every error is a DatabaseError: the server's refusal ("SQL Error: ...")
+// or the query's name joined to the dataset's text ("Zcad_arquivos: Cannot
+// perform this operation on a closed dataset").
+//
+// What each operation does:
+//   SetText      any state: closes, then takes the new statement.
+//   Open         closed: runs the statement, checks every declared field
+//                against the result (name; type class), enters browse on the
+//                first row; throws "Field '%s' not found" or "Type mismatch
+//                ..." and stays closed. Any other state: nothing.
+//   Close        any state: drops the result and any edit, unsent.
+//   First, Next, MoveTo
+//                closed: throw the closed-dataset error. Edit or insert:
+//                post first. Next on the last row sets Eof; at Eof it does
+//                nothing.
+//   Edit         closed: throws. Browse: copies the current row into the
+//                buffer (edit); without rows it appends instead. Edit or
+//                insert: nothing.
+//   Append       closed: throws. Edit or insert: posts first. Then adds an
+//                empty row at the end, current, in insert.
+//   Post         closed: throws. Edit: sends an UPDATE of the changed
+//                columns only (none changed: nothing is sent) and returns
+//                to browse. Insert: sends an INSERT of every column of the
+//                result; when the link broke before the answer came, the
+//                row is looked up and sent again only when it is missing.
+//                Browse: nothing. A refused statement leaves the edit as
+//                it was.
+//   Cancel       edit: drops the buffer. Insert: removes the new row.
+//                Otherwise nothing; never throws.
+//   ApplyUpdates closed: throws. Edit or insert: posts. Browse: nothing.
+//   CommitUpdates
+//                edit or insert: cancels. Otherwise nothing; never throws.
+//   Delete       closed: throws. Insert: cancels. No rows: throws the
+//                empty-dataset error. Otherwise (an edit is dropped first)
+//                sends a DELETE of the current row and removes it; the
+//                following row becomes current, or the new last one.
+//   Refresh      closed: throws. Edit or insert: posts first. Runs the
+//                statement again and makes current the first row whose
+//                values (content aside) equal the current row's; else the
+//                first row.
+// An UPDATE or DELETE finds its row by the table's primary key when the
+// result holds every column of it, otherwise by every column but the
+// content, each compared with its value as read (nulls match nulls).
 class Query {
  public:
   enum class State { Inactive, Browse, Edit, Insert };
@@ -88,15 +140,19 @@ class Query {
   void Close();
   void First();
   void Next();
+  // Past the last row, or closed.
   bool Eof() const;
+  // 0 when closed.
   int RecordCount() const;
   int RecNo() const { return current_; }  // -1 without a row
   // Makes the row current (a grid's click); posts an edit first.
   void MoveTo(int row);
 
+  // Throws "Field '%s' not found" for a name the query does not declare.
   Field FieldByName(const QString& name);
   int FieldIndex(const QString& name) const;  // -1 when not declared
-  // A field of any row, for views: never the edit buffer's.
+  // A field of any row, for views: never the edit buffer's; null when
+  // closed or out of range.
   const Value& ValueAt(int row, int fieldIndex) const;
 
   void Edit();
@@ -118,6 +174,8 @@ class Query {
   void CheckActive() const;
   [[noreturn]] void Fail(const std::string& text) const;
   void CheckBrowseMode();
+  // Runs the statement and takes its result, checked against the fields.
+  void Read();
   std::vector<int> CheckFields(const ResultSet& r) const;
   // The statement's WHERE clause and values that find the row as read.
   void KeyOf(const Row& original, std::string& where, std::vector<Value>& values) const;

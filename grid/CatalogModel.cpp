@@ -1,6 +1,5 @@
 #include "grid/CatalogModel.h"
 
-#include "shell/ErrorBox.h"
 #include "shell/LocaleTexts.h"
 
 namespace zv {
@@ -31,8 +30,9 @@ QVariant CatalogModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole) {
     return QVariant::fromValue(Qt::AlignVCenter | (f.type == FieldType::Integer ? Qt::AlignRight : Qt::AlignLeft));
   }
-  if (role != Qt::DisplayRole) return {};
   const Value& v = query_.ValueAt(index.row(), index.column());
+  if (role == kStoredTextRole) return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString();
+  if (role != Qt::DisplayRole) return {};
   if (IsNull(v)) return QString();
   switch (f.type) {
     case FieldType::DateTime:
@@ -100,7 +100,12 @@ void CatalogModel::FollowQuery() {
 
 void CatalogModel::OnCurrentChanged(const QModelIndex& current, const QModelIndex&) {
   if (following_ || !current.isValid() || current.row() == query_.RecNo()) return;
-  Guarded([&] { query_.MoveTo(current.row()); });
+  // A signal's slot must let no exception out into Qt: the message goes on.
+  try {
+    query_.MoveTo(current.row());
+  } catch (const std::exception& e) {
+    Q_EMIT MoveFailed(QString::fromUtf8(e.what()));
+  }
   // A move that failed (a pending change the server refused) leaves the
   // query where it was; the grids go back there.
   if (query_.RecNo() != current.row()) FollowQuery();

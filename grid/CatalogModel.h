@@ -16,6 +16,10 @@ class CatalogModel : public QAbstractTableModel, private QueryObserver {
   Q_OBJECT
 
  public:
+  // The stored text of a cell, whatever its field's type: the flag column's
+  // painter reads the flag by it.
+  static constexpr int kStoredTextRole = Qt::UserRole + 1;
+
   explicit CatalogModel(Query& query, QObject* parent = nullptr);
   ~CatalogModel() override;
 
@@ -29,6 +33,12 @@ class CatalogModel : public QAbstractTableModel, private QueryObserver {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ Q_SIGNALS:
+  // Moving the list to the row a grid made current failed (a pending change
+  // the server refused); the grids are back on the list's row. The window
+  // shows the message.
+  void MoveFailed(const QString& message);
 
  private:
   void RowsReset() override;

@@ -15,19 +15,14 @@ void FlagColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const bool selectedAndFocused = (option.state & QStyle::State_Selected) && grid_->hasFocus();
   QRect cell = option.rect;
   cell.setBottom(cell.bottom() - 1);  // the row line stays
-  DBGDrawColumnCell(*painter, cell, index.column(), index.row(), selectedAndFocused);
+  DBGDrawColumnCell(*painter, cell, index, selectedAndFocused);
 }
 
-void FlagColumnDelegate::DBGDrawColumnCell(QPainter& canvas, const QRect& rect, int column, int row,
+void FlagColumnDelegate::DBGDrawColumnCell(QPainter& canvas, const QRect& rect, const QModelIndex& cell,
                                            bool selectedAndFocused) const {
   CatalogModel* source = grid_->dataSource();
-  if (source == nullptr || source->FieldName(column) != QLatin1String("selecao")) return;
-  Query& list = source->query();
-  const int field = list.FieldIndex("selecao");
-  const auto flagOf = [&] {
-    const Value& v = list.ValueAt(row, field);
-    return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString();
-  };
+  if (source == nullptr || source->FieldName(cell.column()) != QLatin1String("selecao")) return;
+  const auto flagOf = [&] { return cell.data(CatalogModel::kStoredTextRole).toString(); };
   const QString flag = flagOf();
   if (flag.isEmpty() || !QStringLiteral("S/N/D").contains(flag)) return;
   const QPalette& palette = grid_->palette();

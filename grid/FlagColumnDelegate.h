@@ -20,7 +20,7 @@ class FlagColumnDelegate : public RowLineDelegate {
   // part of "S/N/D" is filled with its background and gets the flag's
   // picture ("S" 0, "N" 2, "D" 4), 2 pixels in from its left edge, on its
   // top edge.
-  void DBGDrawColumnCell(QPainter& canvas, const QRect& rect, int column, int row, bool selectedAndFocused) const;
+  void DBGDrawColumnCell(QPainter& canvas, const QRect& rect, const QModelIndex& cell, bool selectedAndFocused) const;
 
  private:
   DBGrid* grid_;

@@ -31,10 +31,12 @@ class Env {
   virtual DateTime FileTime(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
 
-  // Opens the file allowing no other open of it; throws FileOpenError.
-  // The size is the low 32 bits of the real size, as a signed value.
+  // The size as the catalog and the deletion list carry it: the low 32
+  // bits of the real size, as a signed value (TamanhoArquivo). Opens the
+  // file allowing no other open of it; throws FileOpenError.
   virtual std::int32_t FileSize(const std::string& path) = 0;
-  // The whole size, opened the same way.
+  // The real 64-bit size, read the same way; for telling a file too large
+  // for the catalog from one that fits.
   virtual std::int64_t FileLength(const std::string& path) = 0;
   virtual std::string ReadFile(const std::string& path) = 0;
 
@@ -56,15 +58,17 @@ class Env {
   // ReplaceFile holds; silent.
   virtual void RemoveLeftoverReplacements(const std::string& folder) = 0;
 
-  // Names of the plain, visible files of one folder that match the mask,
-  // sorted without regard to case; throws InOutError. Names that differ
+  // The folder listing of the fixed rules and the upload: names of the
+  // plain, visible files of one folder that match the mask, sorted without
+  // regard to case; throws InOutError. Names that differ
   // from another entry of the folder only in letter case are left out, since
   // no Windows path can tell them apart; those that match the mask are put
   // in `ambiguous` when it is given.
   virtual std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask,
                                               std::vector<std::string>* ambiguous = nullptr) = 0;
-  // Every entry of a folder, hidden ones included, in the system's order,
-  // without "." and ".."; empty when the folder cannot be read.
+  // The walk of the offline tree: every entry of a folder, hidden ones,
+  // folders and links included, in the system's order, without "." and
+  // "..", unfiltered and unsorted; empty when the folder cannot be read.
   virtual std::vector<FolderEntry> ReadFolder(const std::string& folder) = 0;
 
   // Ends every running program whose executable bears the name; silent.
