@@ -34,9 +34,19 @@ void AlignIn(QWidget* container, QMargins inset, QWidget* control, Aligner::Kind
 
 }  // namespace
 
-TF1::TF1(WindowParts& parts, QWidget* parent)
-    : QWidget(parent), catalog(parts.catalog), parts_(parts), env_(parts.env) {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) scale_ = screen->logicalDotsPerInch() / 96.0;
+namespace {
+
+double PrimaryScreenDotsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->logicalDotsPerInch() : 96.0;
+}
+
+}  // namespace
+
+TF1::TF1(WindowParts& parts, QWidget* parent) : TF1(parts, PrimaryScreenDotsPerInch(), parent) {}
+
+TF1::TF1(WindowParts& parts, double dotsPerInch, QWidget* parent)
+    : QWidget(parent), catalog(parts.catalog), parts_(parts), env_(parts.env), scale_(dotsPerInch / 96.0) {
   CreateComponents();
   LendPanes();
   WireHandlers();
@@ -63,7 +73,8 @@ void TF1::CreateComponents() {
   setWindowTitle(QString::fromUtf8(kCaption));
   QFont font("MS Sans Serif");
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(8);
+  // 8 points at the window's own dots per inch.
+  font.setPixelSize(qRound(8 * 96 * scale_ / 72.0));
   setFont(font);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);

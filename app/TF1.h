@@ -41,6 +41,9 @@ class TF1 : public QWidget, private MessagePump {
   // Creates the window and runs its start-up (FormCreate); a failed step is
   // shown in the error box and the window is still made.
   explicit TF1(WindowParts& parts, QWidget* parent = nullptr);
+  // Laid out for a screen of the given dots per inch instead of the
+  // primary screen's.
+  TF1(WindowParts& parts, double dotsPerInch, QWidget* parent = nullptr);
 
   // The ratio of the screen's setting to 96 dots per inch.
   double scale() const { return scale_; }

@@ -13,44 +13,49 @@ class Startup : public WindowTest {};
 
 QRect Geometry(QWidget* w) { return w->geometry(); }
 
-TEST_F(Startup, ControlsSitWhereTheLayoutPutsThem) {
-  auto F1 = Open();
-  F1->show();
-  const auto S = [&](int x, int y, int w, int h) {
-    return QRect(F1->Scaled(x), F1->Scaled(y), F1->Scaled(w), F1->Scaled(h));
-  };
-  EXPECT_EQ(F1->size(), QSize(F1->Scaled(446), F1->Scaled(590)));
-  struct Case { QWidget* control; QWidget* container; QRect rect; } cases[] = {
-      {F1->PageControl1, F1.get(), S(0, 0, 446, 507)},
-      {F1->Panel3, F1.get(), S(0, 507, 446, 83)},
-      {F1->Memo1, F1->Panel3, S(6, 6, 434, 71)},
-      {F1->btnVerifica, F1->Panel1, S(315, 386, 93, 25)},
-      {F1->btnDownload, F1->Panel1, S(314, 414, 96, 25)},
-      {F1->Button1, F1->Panel2, S(335, 160, 75, 25)},
-      {F1->FileListBox1, F1->tabUpload, S(392, 32, 145, 97)},
-      {F1->btnPreparaDelecao, F1->TabSheet2, S(312, 40, 106, 25)},
-      {F1->btnExclui, F1->TabSheet2, S(312, 120, 106, 25)},
-      {F1->chkExcluiAutomaticamente, F1->TabSheet2, S(312, 64, 106, 44)},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.control->parentWidget(), c.container) << c.control->objectName().toStdString();
-    EXPECT_EQ(Geometry(c.control), c.rect) << c.control->objectName().toStdString();
+// The layout table's places, in pixels at 96 dots per inch, scaled by the
+// screen's ratio to 96; buttons keep their place when the window is
+// resized, and the aligned controls follow it.
+TEST_F(Startup, ControlsSitWhereTheLayoutPutsThemAtEveryScale) {
+  for (const double dpi : {96.0, 144.0}) {
+    auto F1 = OpenAt(dpi);
+    F1->show();
+    const auto Px = [&](int v) { return qRound(v * dpi / 96.0); };
+    const auto R = [&](int x, int y, int w, int h) { return QRect(Px(x), Px(y), Px(w), Px(h)); };
+    const std::string at = std::to_string(int(dpi)) + " dpi: ";
+    EXPECT_EQ(F1->size(), QSize(Px(446), Px(590))) << at;
+    // Aligned controls: the log's panel along the bottom, the pages over
+    // the rest (507 and 83 at 96 dpi), the log inside a border of 6.
+    const int bottom = F1->height() - Px(83);
+    struct Case { QWidget* control; QWidget* container; QRect rect; } cases[] = {
+        {F1->PageControl1, F1.get(), QRect(0, 0, Px(446), bottom)},
+        {F1->Panel3, F1.get(), QRect(0, bottom, Px(446), Px(83))},
+        {F1->Memo1, F1->Panel3, QRect(Px(6), Px(6), Px(446) - 2 * Px(6), Px(83) - 2 * Px(6))},
+        {F1->btnVerifica, F1->Panel1, R(315, 386, 93, 25)},
+        {F1->btnDownload, F1->Panel1, R(314, 414, 96, 25)},
+        {F1->Button1, F1->Panel2, R(335, 160, 75, 25)},
+        {F1->FileListBox1, F1->tabUpload, R(392, 32, 145, 97)},
+        {F1->btnPreparaDelecao, F1->TabSheet2, R(312, 40, 106, 25)},
+        {F1->btnExclui, F1->TabSheet2, R(312, 120, 106, 25)},
+        {F1->chkExcluiAutomaticamente, F1->TabSheet2, R(312, 64, 106, 44)},
+        {F1->GroupBox2, F1->tabUpload, QRect(0, 0, Px(446), F1->tabUpload->height())},  // beyond its page
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(c.control->parentWidget(), c.container) << at << c.control->objectName().toStdString();
+      EXPECT_EQ(Geometry(c.control), c.rect) << at << c.control->objectName().toStdString();
+    }
+    // Grown by 100 by 50: the buttons stay, what is aligned grows with it.
+    const QSize grid = F1->DBG->size();
+    const QSize log = F1->Memo1->size();
+    F1->resize(F1->width() + 100, F1->height() + 50);
+    EXPECT_EQ(Geometry(F1->btnVerifica), R(315, 386, 93, 25)) << at;
+    EXPECT_EQ(Geometry(F1->chkExcluiAutomaticamente), R(312, 64, 106, 44)) << at;
+    EXPECT_EQ(F1->DBG->size(), grid + QSize(100, 50)) << at;
+    EXPECT_EQ(F1->mLixo->size(), F1->TabSheet2->size()) << at;
+    EXPECT_EQ(F1->Memo1->size(), log + QSize(100, 0)) << at;
+    EXPECT_EQ(Geometry(F1->Panel3), QRect(0, F1->height() - Px(83), F1->width(), Px(83))) << at;
+    EXPECT_EQ(F1->GroupBox2->width(), Px(446)) << at;
   }
-  // Aligned controls fill what their container leaves them.
-  const QSize page = F1->PagDown->size();
-  EXPECT_EQ(Geometry(F1->GroupBox1), QRect(QPoint(0, 0), page));
-  EXPECT_EQ(Geometry(F1->Panel1), QRect(F1->Scaled(2), F1->Scaled(15), page.width() - F1->Scaled(4),
-                                        page.height() - F1->Scaled(17)));
-  EXPECT_EQ(Geometry(F1->DBG), F1->Panel1->rect().marginsRemoved(QMargins(F1->Scaled(11), F1->Scaled(11),
-                                                                         F1->Scaled(11), F1->Scaled(11))));
-  EXPECT_EQ(Geometry(F1->mLixo), QRect(QPoint(0, 0), F1->TabSheet2->size()));
-  EXPECT_EQ(F1->GroupBox2->width(), F1->Scaled(446));  // wider than its page
-  EXPECT_GT(F1->GroupBox2->width(), F1->PagDown->width());
-  // Buttons keep their place when the window grows; aligned controls follow.
-  F1->resize(F1->width() + 100, F1->height() + 50);
-  EXPECT_EQ(Geometry(F1->btnVerifica), S(315, 386, 93, 25));
-  EXPECT_EQ(Geometry(F1->Panel3), QRect(0, F1->height() - F1->Scaled(83), F1->width(), F1->Scaled(83)));
-  EXPECT_EQ(F1->PageControl1->height(), F1->height() - F1->Scaled(83));
 }
 
 TEST_F(Startup, TextsPagesAndStatesOfANewWindow) {

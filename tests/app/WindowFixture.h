@@ -42,12 +42,20 @@ class WindowTest : public ServerTest {
   }
   // A window as main makes it: the host, the parts, then the window. The
   // host and the parts stay until the test ends, after every window.
-  std::unique_ptr<TF1> Open(const Settings& s) {
+  std::unique_ptr<TF1> Open(const Settings& s, std::optional<double> dotsPerInch = std::nullopt) {
     envs_.push_back(std::make_unique<RecordingEnv>(s.drives));
     env = envs_.back().get();
     env->listingFails = listingFails;
     parts_.push_back(std::make_unique<WindowParts>(*env, s));
+    if (dotsPerInch) return std::make_unique<TF1>(*parts_.back(), *dotsPerInch);
     return std::make_unique<TF1>(*parts_.back());
+  }
+  // A window laid out for a screen of the given dots per inch.
+  std::unique_ptr<TF1> OpenAt(double dotsPerInch) {
+    Settings s;
+    s.catalog = config.app;
+    s.drives = drive.map();
+    return Open(s, dotsPerInch);
   }
 
   std::optional<int> listingFails;

@@ -116,31 +116,41 @@ TEST_F(CatalogList, AFlagReachesARowWhoseFlagIsNull) {
   EXPECT_EQ(Stored("novo.dll", "selecao"), Value(QString("S")));
 }
 
-TEST_F(CatalogList, WithoutAKeyTheRowIsFoundByAllItsValuesNullsIncluded) {
-  admin->Execute("ALTER TABLE cad_arquivos DROP PRIMARY KEY");
-  Insert("semchave.dll");  // data, tamanho and selecao null
-  Insert("outro.dll");
-  list().Open();
-  ASSERT_EQ(list().FieldByName("nome").AsString(), "semchave.dll");
-  list().Edit();
-  list().FieldByName("selecao").SetAsString("N");
-  list().Post();
-  EXPECT_EQ(Stored("semchave.dll", "selecao"), Value(QString("N")));
-  EXPECT_TRUE(IsNull(Stored("outro.dll", "selecao")));
-}
-
-TEST_F(CatalogList, APartOfTheKeyDoesNotFindTheRow) {
-  admin->Execute("ALTER TABLE cad_arquivos ADD versao INT NOT NULL DEFAULT 0, DROP PRIMARY KEY, "
-                 "ADD PRIMARY KEY (nome, versao)");
-  admin->Execute("INSERT INTO cad_arquivos (nome, data, tamanho, selecao, versao) VALUES "
-                 "('a.exe', '2022-01-02', 1, 'N', 1), ('a.exe', '2022-01-01', 1, 'N', 2)");
-  list().Open();
-  list().Edit();
-  list().FieldByName("selecao").SetAsString("S");
-  list().Post();
-  const ResultSet r = admin->Execute("SELECT versao, selecao FROM cad_arquivos ORDER BY versao");
-  EXPECT_EQ(r.rows[0][1], Value(QString("S")));
-  EXPECT_EQ(r.rows[1][1], Value(QString("N")));
+// The flag written on the first row reaches that row alone: by the primary
+// key when the list holds all of it, else by every value the row was read
+// with, nulls included.
+TEST_F(CatalogList, AWriteFindsItsRowByTheKeyOrByAllItsValues) {
+  struct Case {
+    const char* name;
+    const char* alter;  // the table's key
+    const char* rows;
+    const char* flags;  // the flags afterwards, in this order
+    QStringList expected;
+  } cases[] = {
+      {"primary key", "",
+       "(nome, data, tamanho, selecao) VALUES ('a.exe', '2022-01-02', 1, 'N'), ('b.exe', '2022-01-01', 1, 'N')",
+       "SELECT selecao FROM cad_arquivos ORDER BY nome", {"S", "N"}},
+      {"no key, nulls compared as nulls", "DROP PRIMARY KEY",
+       "(nome, data) VALUES ('semchave.dll', '2022-01-02'), ('outro.dll', '2022-01-01')",
+       "SELECT IFNULL(selecao, '<null>') FROM cad_arquivos ORDER BY data DESC", {"S", "<null>"}},
+      {"a key the list holds part of",
+       "ADD versao INT NOT NULL DEFAULT 0, DROP PRIMARY KEY, ADD PRIMARY KEY (nome, versao)",
+       "(nome, data, tamanho, selecao, versao) VALUES ('a.exe', '2022-01-02', 1, 'N', 1), ('a.exe', '2022-01-01', 1, 'N', 2)",
+       "SELECT selecao FROM cad_arquivos ORDER BY data DESC", {"S", "N"}},
+  };
+  for (const Case& c : cases) {
+    RecreateTable();
+    catalog = std::make_unique<Catalog>(config.app);  // the key is read once per connection
+    if (*c.alter) admin->Execute(std::string("ALTER TABLE cad_arquivos ") + c.alter);
+    admin->Execute(std::string("INSERT INTO cad_arquivos ") + c.rows);
+    list().Open();
+    list().Edit();
+    list().FieldByName("selecao").SetAsString("S");
+    list().Post();
+    QStringList flags;
+    for (const auto& row : admin->Execute(c.flags).rows) flags << std::get<QString>(row[0]);
+    EXPECT_EQ(flags, c.expected) << c.name;
+  }
 }
 
 TEST_F(CatalogList, AnUpdateOfARowChangedElsewhereChangesNothing) {

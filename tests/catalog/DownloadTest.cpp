@@ -2,6 +2,7 @@
 
 #include "support/ErrorOf.h"
 #include "support/FileSizeLimit.h"
+#include "support/LockHolder.h"
 #include "support/ProgramCopies.h"
 #include "support/TestServer.h"
 #include "tests/catalog/Workstation.h"
@@ -176,14 +177,27 @@ TEST_F(Download, TheUtilityNeverTerminatesItself) {
   EXPECT_EQ(Flag("ZeredaVarudeze.EXE"), "N");
 }
 
-TEST_F(Download, AReadOnlyLocalFileIsNotReplaced) {
+// A local file that cannot be replaced stays as it was, and its entry is
+// due again.
+TEST_F(Download, AFileThatCannotBeReplacedStaysAndIsDueAgain) {
   ws->drive.File(ws->Local("fixo.dll"), "kept");
   TempDrive::MakeReadOnly(ws->Local("fixo.dll"));
-  Insert("fixo.dll", DateTime::Encode(2022, 1, 1), qint64(3), QString("S"), QByteArray("new"));
+  ws->drive.File(ws->Local("preso.dll"), "kept");
+  test::LockHolder heldOpen(ws->Local("preso.dll"));
+  ws->drive.Folder(ws->Local("pasta.dll"));
+  for (const char* nome : {"fixo.dll", "preso.dll", "pasta.dll"}) {
+    Insert(nome, DateTime::Encode(2022, 1, 1), qint64(3), QString("S"), QByteArray("new"));
+  }
   ws->Start();
   ws->download.Run();
-  EXPECT_EQ(TempDrive::Read(ws->Local("fixo.dll")), "kept");
-  EXPECT_EQ(Flag("fixo.dll"), "S");
+  for (const char* nome : {"fixo.dll", "preso.dll"}) {
+    EXPECT_EQ(TempDrive::Read(ws->Local(nome)), "kept") << nome;
+    EXPECT_EQ(Flag(nome), "S") << nome;
+  }
+  EXPECT_TRUE(test::fs::is_directory(ws->Local("pasta.dll")));
+  EXPECT_EQ(Flag("pasta.dll"), "S");
+  // Only the three and nothing half written beside them.
+  EXPECT_EQ(std::distance(test::fs::directory_iterator(ws->Local("")), test::fs::directory_iterator()), 3);
 }
 
 TEST_F(Download, AnEntryThatLeftTheCatalogLeavesTheLocalFile) {

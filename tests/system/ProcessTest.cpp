@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "support/ProgramCopies.h"
 #include "support/TempDrive.h"
 #include "system/PosixEnv.h"
@@ -22,46 +25,41 @@ class Processes : public ::testing::Test {
   test::ProgramCopies programs{d.C("tarnvale")};
 };
 
-// A survivor is looked at only after a copy that the same call killed has
-// died, so that a kill sent to the survivor would have shown by then.
-TEST_F(Processes, EveryProcessOfTheNameDiesInAnyLetterCase) {
-  const pid_t a = Start("velkor.exe");
-  const pid_t b = Start("velkor.exe");
-  const pid_t upper = Start("VELKOR.EXE");
-  const pid_t mixed = Start("Velkor.Exe");
-  const pid_t other = Start("velkor2.exe");
-  const pid_t old = Start("velkor.exe.old");
-  env.TerminateProcesses("velkor.exe");
-  ASSERT_TRUE(Killed(a));
-  EXPECT_TRUE(Killed(b));
-  EXPECT_TRUE(Killed(upper));
-  EXPECT_TRUE(Killed(mixed));
-  EXPECT_TRUE(Running(other));
-  EXPECT_TRUE(Running(old));
-}
-
-TEST_F(Processes, AWindowsPathAsFirstArgumentMatchesByItsNamePart) {
-  const pid_t wine = Start("wine-preloader", "C:\\tarnvale\\VELKOR.exe");
-  const pid_t bystander = Start("bystander", "C:\\tarnvale\\velkor.exe.bak");
-  env.TerminateProcesses("velkor.exe");
-  ASSERT_TRUE(Killed(wine));
-  EXPECT_TRUE(Running(bystander));
-}
-
-TEST_F(Processes, AFullPathMatchesTheWholeExecutableName) {
-  const pid_t pid = Start("runner.exe", "C:\\Tarnvale\\Runner.exe");
-  env.TerminateProcesses("c:\\TARNVALE\\runner.EXE");
-  EXPECT_TRUE(Killed(pid));
-}
-
-TEST_F(Processes, AccentedLettersAreNotFolded) {
-  const pid_t pid = Start("ação.exe");
-  const pid_t sentinel = Start("AÇÃO.EXE");
-  env.TerminateProcesses("AÇÃO.EXE");
-  ASSERT_TRUE(Killed(sentinel));
-  EXPECT_TRUE(Running(pid));
-  env.TerminateProcesses("AçãO.EXE");
-  EXPECT_TRUE(Killed(pid));
+// Each call ends at least one copy; the survivors are looked at only after
+// those have died, so that a kill sent to a survivor would have shown.
+TEST_F(Processes, TheNamePartOrTheWholeNameMatchesInAZCaseOnly) {
+  struct Copy {
+    const char* exe;
+    const char* argv0;  // "" for the executable's own path
+    bool dies;
+  };
+  struct Case {
+    const char* given;
+    std::vector<Copy> copies;
+  } cases[] = {
+      {"velkor.exe",
+       {{"velkor.exe", "", true}, {"velkor.exe", "", true}, {"VELKOR.EXE", "", true}, {"Velkor.Exe", "", true},
+        {"velkor2.exe", "", false}, {"velkor.exe.old", "", false}}},
+      // A Windows path as the first argument, as Wine shows it: its name part.
+      {"velkor.exe",
+       {{"wine-preloader", "C:\\tarnvale\\VELKOR.exe", true}, {"bystander", "C:\\tarnvale\\velkor.exe.bak", false}}},
+      // A full path given matches the whole name.
+      {"c:\\TARNVALE\\runner.EXE", {{"runner.exe", "C:\\Tarnvale\\Runner.exe", true}}},
+      // Accented letters are not folded.
+      {"AÇÃO.EXE", {{"ação.exe", "", false}, {"AÇÃO.EXE", "", true}}},
+      {"AçãO.EXE", {{"ação.exe", "", true}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<pid_t, const Copy*>> started;
+    for (const Copy& copy : c.copies) started.emplace_back(Start(copy.exe, copy.argv0), &copy);
+    env.TerminateProcesses(c.given);
+    for (const auto& [pid, copy] : started) {
+      if (copy->dies) EXPECT_TRUE(Killed(pid)) << c.given << " / " << copy->exe << " " << copy->argv0;
+    }
+    for (const auto& [pid, copy] : started) {
+      if (!copy->dies) EXPECT_TRUE(Running(pid)) << c.given << " / " << copy->exe << " " << copy->argv0;
+    }
+  }
 }
 
 TEST_F(Processes, NoMatchAndItsOwnNameAreQuietNoOps) {
