@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include "app/Aligner.h"
+#include "app/DesignedFont.h"
 #include "shell/ErrorBox.h"
 #include "app/WrappingCheckBox.h"
 #include "system/Errors.h"
@@ -71,11 +72,7 @@ int TF1::Scaled(int pixels) const { return qRound(pixels * scale_); }
 void TF1::CreateComponents() {
   setObjectName("F1");
   setWindowTitle(QString::fromUtf8(kCaption));
-  QFont font("MS Sans Serif");
-  font.setStyleHint(QFont::SansSerif);
-  // 8 points at the window's own dots per inch.
-  font.setPixelSize(qRound(8 * 96 * scale_ / 72.0));
-  setFont(font);
+  setFont(DesignedFont(scale_));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
   const auto S = [this](int v) { return Scaled(v); };

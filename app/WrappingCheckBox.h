@@ -9,6 +9,9 @@ class WrappingCheckBox : public QCheckBox {
  public:
   using QCheckBox::QCheckBox;
 
+  // Where the text goes: right of the box, the whole height.
+  QRect TextRect() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& pos) const override;

@@ -55,12 +55,15 @@ TEST_F(Grids, TitlesTextsAndWidths) {
   EXPECT_EQ(Text(5, 2), "");
   EXPECT_EQ(Text(5, 3), "");
 
-  const int zero = QFontMetrics(F1->DBG->font()).horizontalAdvance(u'0');
-  const QFontMetrics titles(F1->DBG->horizontalHeader()->font());
-  EXPECT_EQ(F1->DBG->columnWidth(0), F1->Scaled(16));
-  EXPECT_EQ(F1->DBG->columnWidth(1), std::max(26 * zero + 4, titles.horizontalAdvance("nome") + 4));
-  EXPECT_EQ(F1->DBG->columnWidth(3), std::max(12 * zero + 4, titles.horizontalAdvance("tamanho") + 4));
-  EXPECT_EQ(F1->DBGrid2->columnWidth(0), std::max(zero + 4, titles.horizontalAdvance("selecao") + 4));
+  // The designed font's digits are 6 pixels wide at 96 dpi: a field of n
+  // characters takes 6n + 4 pixels, and the flag column 16.
+  const std::vector<int> widths = {F1->DBG->columnWidth(0), F1->DBG->columnWidth(1), F1->DBG->columnWidth(2),
+                                   F1->DBG->columnWidth(3)};
+  EXPECT_EQ(widths, (std::vector<int>{16, 160, 136, 76}));
+  // A title wider than its field's characters sets the width.
+  const QFontMetrics titles(F1->DBGrid2->horizontalHeader()->font());
+  EXPECT_EQ(F1->DBGrid2->columnWidth(0), titles.horizontalAdvance("selecao") + 4);
+  EXPECT_GT(F1->DBGrid2->columnWidth(0), 1 * 6 + 4);
   EXPECT_EQ(F1->DBG->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_TRUE(F1->DBG->horizontalHeader()->sectionsMovable());
   EXPECT_FALSE(F1->DBG->verticalHeader()->isVisible());

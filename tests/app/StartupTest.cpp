@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
+
 #include "shell/ErrorBox.h"
 #include "app/WrappingCheckBox.h"
 #include "tests/app/WindowFixture.h"
@@ -55,6 +59,38 @@ TEST_F(Startup, ControlsSitWhereTheLayoutPutsThemAtEveryScale) {
     EXPECT_EQ(F1->Memo1->size(), log + QSize(100, 0)) << at;
     EXPECT_EQ(Geometry(F1->Panel3), QRect(0, F1->height() - Px(83), F1->width(), Px(83))) << at;
     EXPECT_EQ(F1->GroupBox2->width(), Px(446)) << at;
+  }
+}
+
+// With the designed font's metrics every text fits its control as the
+// layout places it, and the grids' columns fit without a scroll bar.
+TEST_F(Startup, EveryTextAndColumnFitsAtEveryScale) {
+  for (const double dpi : {96.0, 144.0}) {
+    auto F1 = OpenAt(dpi);
+    F1->show();
+    const std::string at = std::to_string(int(dpi)) + " dpi: ";
+    for (QPushButton* b : {F1->btnVerifica, F1->btnDownload, F1->Button1, F1->btnPreparaDelecao, F1->btnExclui}) {
+      const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+      const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + icon + 2 * margin, b->width())
+          << at << b->objectName().toStdString();
+      EXPECT_LE(b->fontMetrics().height(), b->height()) << at << b->objectName().toStdString();
+    }
+    WrappingCheckBox* box = F1->chkExcluiAutomaticamente;
+    const QRect text = box->TextRect();
+    const QRect needed = box->fontMetrics().boundingRect(text, Qt::AlignLeft | Qt::TextWordWrap, box->text());
+    EXPECT_LE(needed.width(), text.width()) << at << "the check box's longest word";
+    EXPECT_LE(needed.height(), text.height()) << at << "the check box's lines";
+    EXPECT_GT(needed.height(), box->fontMetrics().height()) << at << "two lines";
+    EXPECT_LT(needed.height(), 3 * box->fontMetrics().height()) << at << "two lines";
+    for (DBGrid* grid : {F1->DBG, F1->DBGrid2}) {
+      F1->PageControl1->setCurrentWidget(grid == F1->DBG ? F1->PagDown : F1->tabUpload);
+      QApplication::processEvents();
+      int columns = 0;
+      for (int c = 0; c < grid->model()->columnCount(); ++c) columns += grid->columnWidth(c);
+      EXPECT_LE(columns, grid->viewport()->width()) << at << grid->objectName().toStdString();
+      EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << at << grid->objectName().toStdString();
+    }
   }
 }
 
