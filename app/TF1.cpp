@@ -44,9 +44,9 @@ double PrimaryScreenDotsPerInch() {
 
 }  // namespace
 
-TF1::TF1(WindowParts& parts, QWidget* parent) : TF1(parts, PrimaryScreenDotsPerInch(), parent) {}
+TF1::TF1(ProgramParts& parts, QWidget* parent) : TF1(parts, PrimaryScreenDotsPerInch(), parent) {}
 
-TF1::TF1(WindowParts& parts, double dotsPerInch, QWidget* parent)
+TF1::TF1(ProgramParts& parts, double dotsPerInch, QWidget* parent)
     : QWidget(parent), catalog(parts.catalog), parts_(parts), env_(parts.env), scale_(dotsPerInch / 96.0) {
   CreateComponents();
   LendPanes();
@@ -56,7 +56,10 @@ TF1::TF1(WindowParts& parts, double dotsPerInch, QWidget* parent)
 
 void TF1::LendPanes() {
   MessagePump& pump = *this;
-  const CatalogWindow catalogWindow{*Memo1, pump, PastaDestino, PastaUpload,
+  // The catalog's actions write through the record of unattended runs,
+  // which passes every line on to the log pane.
+  recordedLog_ = std::make_unique<RecordedLog>(*Memo1, nullptr);
+  const CatalogWindow catalogWindow{*recordedLog_, pump, PastaDestino, PastaUpload,
                                     [this](bool enabled) { btnDownload->setEnabled(enabled); }};
   parts_.check.Attach(catalogWindow);
   parts_.download.Attach(catalogWindow);
@@ -258,7 +261,7 @@ void TF1::FormShow() {
 
 void TF1::btnVerificaClick() { parts_.check.VerificaArquivos(); }
 
-void TF1::btnDownloadClick() { parts_.download.Run(); }
+void TF1::btnDownloadClick() { lastDownload_ = parts_.download.Run(); }
 
 void TF1::Button1Click() { parts_.upload.Run(); }
 
@@ -268,9 +271,23 @@ void TF1::btnExcluiClick() { parts_.deletion.Run(); }
 
 void TF1::Timer1Timer() {
   Timer1->stop();
-  btnVerificaClick();
-  env_.Sleep(kUnattendedPause);
-  btnDownloadClick();
+  // An unattended run leaves a record of what it did in the run log; a log
+  // that cannot be written is passed over in silence.
+  recordedLog_->Begin(std::make_unique<RunLogFile>(RunLogPath()));
+  const struct EndRecord {
+    RecordedLog& log;
+    ~EndRecord() { log.End(); }
+  } endRecord{*recordedLog_};
+  try {
+    btnVerificaClick();
+    env_.Sleep(kUnattendedPause);
+    btnDownloadClick();
+    const int due = static_cast<int>(parts_.check.DueEntries(PastaDestino).size());
+    recordedLog_->Note(OutcomeLine(lastDownload_.taken, lastDownload_.updated, due));
+  } catch (const std::exception& e) {
+    recordedLog_->Note("Erro: " + WithFullStop(QString::fromUtf8(e.what())));
+    throw;
+  }
 }
 
 bool TF1::UploadPageShown() const { return PageControl1->isTabVisible(PageControl1->indexOf(tabUpload)); }

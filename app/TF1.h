@@ -14,7 +14,8 @@
 #include <string>
 
 #include "app/MemoPane.h"
-#include "app/WindowParts.h"
+#include "app/RecordedLog.h"
+#include "app/ProgramParts.h"
 #include "grid/CatalogModel.h"
 #include "grid/DBGrid.h"
 #include "grid/FlagColumnDelegate.h"
@@ -40,10 +41,10 @@ class TF1 : public QWidget, private MessagePump {
 
   // Creates the window and runs its start-up (FormCreate); a failed step is
   // shown in the error box and the window is still made.
-  explicit TF1(WindowParts& parts, QWidget* parent = nullptr);
+  explicit TF1(ProgramParts& parts, QWidget* parent = nullptr);
   // Laid out for a screen of the given dots per inch instead of the
   // primary screen's.
-  TF1(WindowParts& parts, double dotsPerInch, QWidget* parent = nullptr);
+  TF1(ProgramParts& parts, double dotsPerInch, QWidget* parent = nullptr);
 
   // The ratio of the screen's setting to 96 dots per inch.
   double scale() const { return scale_; }
@@ -110,9 +111,11 @@ class TF1 : public QWidget, private MessagePump {
   // shows what it raises in the error box.
   void RunAction(const std::function<void()>& action);
 
-  WindowParts& parts_;
+  ProgramParts& parts_;
   Env& env_;
   double scale_ = 1.0;
+  std::unique_ptr<RecordedLog> recordedLog_;
+  DownloadFlagged::Outcome lastDownload_;
   bool shown_ = false;
   bool busy_ = false;
 };

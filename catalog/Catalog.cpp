@@ -25,6 +25,16 @@ QStringList Catalog::ListText() {
   return {"select nome,data,tamanho,selecao from cad_arquivos", "order by data desc"};
 }
 
+std::vector<std::pair<QString, DateTime>> Catalog::NamesAndTimes() {
+  std::vector<std::pair<QString, DateTime>> entries;
+  for (const auto& row : ZConnection1.Execute("select nome,data from cad_arquivos order by data desc").rows) {
+    const QString* nome = std::get_if<QString>(&row[0]);
+    const DateTime* data = std::get_if<DateTime>(&row[1]);
+    entries.emplace_back(nome ? *nome : QString(), data ? *data : DateTime());
+  }
+  return entries;
+}
+
 void Catalog::ChooseServerAndConnect(Env& env) {
   ZConnection1.Disconnect();
   ZConnection1.SetHost(env.FileExists(kLocalServerMarker) ? kLocalHost : remoteHost_);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 #include "catalog/CatalogSettings.h"
 #include "catalog/Connection.h"
@@ -23,6 +25,10 @@ class Catalog {
 
   // The statement of the catalog list, newest entry first.
   static QStringList ListText();
+
+  // Every entry's name and catalog time, newest first, read apart from the
+  // catalog list (which the grids show as they are).
+  std::vector<std::pair<QString, DateTime>> NamesAndTimes();
 
   // Chooses the server by the local-server marker and connects.
   void ChooseServerAndConnect(Env& env);

@@ -4,8 +4,9 @@
 
 namespace zv {
 
-void DownloadFlagged::Run() {
+DownloadFlagged::Outcome DownloadFlagged::Run() {
   CatalogWindow& w = window();
+  Outcome outcome;
   Query& list = catalog_.Zcad_arquivos;
   // The flags as the server holds them now, from the newest entry.
   list.SetText(Catalog::ListText());
@@ -23,11 +24,14 @@ void DownloadFlagged::Run() {
                           EqualsIgnoringCaseAZ(name, ownExecutable_.toStdString());
       if (!itself && IsPlainFileName(name)) env_.TerminateProcesses(name);
       BaixaArquivo(nome);
+      ++outcome.taken;
+      if (list.FieldByName("selecao").AsString() == "N") ++outcome.updated;
     }
     list.Next();
   }
   w.Memo1.Append("Pronto!");
   w.SetDownloadEnabled(false);
+  return outcome;
 }
 
 void DownloadFlagged::BaixaArquivo(const QString& nome) {

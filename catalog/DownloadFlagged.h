@@ -18,7 +18,13 @@ class DownloadFlagged : public WindowBound<CatalogWindow> {
   DownloadFlagged(Env& env, Catalog& catalog, QString ownExecutable)
       : env_(env), catalog_(catalog), ownExecutable_(std::move(ownExecutable)) {}
 
-  void Run();
+  // What one run did: the entries it took (flagged "S") and those of them
+  // it wrote.
+  struct Outcome {
+    int taken = 0;
+    int updated = 0;
+  };
+  Outcome Run();
   // One entry; the catalog list must stand on its row.
   void BaixaArquivo(const QString& nome);
 

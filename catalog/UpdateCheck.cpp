@@ -9,6 +9,24 @@ QString UpdateCheck::ComparisonText(DateTime t) {
   return QString::asprintf("%02d-%02d-%04d %02d:%02d", p.day, p.month, p.year, p.hour, p.minute);
 }
 
+bool UpdateCheck::Due(const QString& pastaDestino, const QString& nome, DateTime data) {
+  // A name with a drive or folder part names no file of the folder.
+  DateTime local;
+  if (IsPlainFileName(nome.toStdString())) {
+    const std::string path = (pastaDestino + nome).toStdString();
+    if (env_.FileExists(path)) local = env_.FileTime(path);
+  }
+  return ComparisonText(data) != ComparisonText(local);
+}
+
+QStringList UpdateCheck::DueEntries(const QString& pastaDestino) {
+  QStringList due;
+  for (const auto& [nome, data] : catalog_.NamesAndTimes()) {
+    if (Due(pastaDestino, nome, data)) due << nome;
+  }
+  return due;
+}
+
 void UpdateCheck::VerificaArquivos() {
   CatalogWindow& w = window();
   Query& list = catalog_.Zcad_arquivos;
@@ -24,14 +42,8 @@ void UpdateCheck::VerificaArquivos() {
   while (!list.Eof()) {
     const QString nome = list.FieldByName("nome").AsString();
     const DateTime data = list.FieldByName("data").AsDateTime();
-    // A name with a drive or folder part names no file of the folder.
-    DateTime local;
-    if (IsPlainFileName(nome.toStdString())) {
-      const std::string path = (w.PastaDestino + nome).toStdString();
-      if (env_.FileExists(path)) local = env_.FileTime(path);
-    }
     QString flag;
-    if (ComparisonText(data) != ComparisonText(local)) {
+    if (Due(w.PastaDestino, nome, data)) {
       w.Memo1.Append(nome + QString::fromUtf8(" Atualização Necessaria..."));
       flag = "S";
       ++updates;

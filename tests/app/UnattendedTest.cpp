@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include "tests/app/WindowFixture.h"
 
@@ -50,10 +51,33 @@ TEST_F(Unattended, TheMarkerRunsTheCheckThenTheDownloadOnce) {
   EXPECT_EQ(Stored("velkor.exe", "selecao"), Value(QString("N")));
   EXPECT_FALSE(F1->btnDownload->isEnabled());
   EXPECT_TRUE(boxes.errors.isEmpty());
-  // The window stays and answers as usual.
+  // The run's record: each line with its local time, then the outcome.
+  QStringList record = QString::fromStdString(test::TempDrive::Read(RunLog())).split(u'\n', Qt::SkipEmptyParts);
+  const QRegularExpression stamp("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d) ");
+  for (QString& line : record) {
+    EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+    line.remove(stamp);
+  }
+  EXPECT_EQ(record, (QStringList{"Verificando...", "Destino:c:\\tarnvale\\", QString::fromUtf8("velkor.exe Atualização Necessaria..."),
+                                 QString::fromUtf8("velkor.dll Não é Necessária..."), "Realizando Download dos Arquivos...",
+                                 "Baixando arquivo [velkor.exe]", "Pronto!",
+                                 QString::fromUtf8("Resultado: 1 tomados, 1 atualizados, 0 ainda necessários")}));
+  // The window stays and answers as usual; a run by hand keeps no record.
   EXPECT_TRUE(F1->isVisible());
   F1->btnVerifica->click();
   EXPECT_EQ(F1->Memo1->Line(0), "Verificando...");
+  EXPECT_EQ(QString::fromStdString(test::TempDrive::Read(RunLog())).count(u'\n'), 8);
+}
+
+TEST_F(Unattended, ARunLogThatCannotBeWrittenChangesNothing) {
+  drive.File(Marker(), "");
+  drive.File(drive.root() / "state", "a file where the folder should be");
+  Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(3), QString("S"), QByteArray("new"));
+  auto F1 = Open();
+  ShowAndRun(*F1);
+  EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
+  EXPECT_EQ(F1->Memo1->Line(2), "Pronto!");
+  EXPECT_EQ(test::TempDrive::Read(drive.C("tarnvale/velkor.exe")), "new");
 }
 
 TEST_F(Unattended, WithoutAMarkerNothingRuns) {

@@ -32,6 +32,10 @@ class RecordingEnv : public PosixEnv {
 // A window over the test server and a temporary drive c: (and x:).
 class WindowTest : public ServerTest {
  protected:
+  // Unattended runs keep their record under the test's own drive.
+  WindowTest() { ::setenv("XDG_STATE_HOME", (drive.root() / "state").c_str(), 1); }
+  std::filesystem::path RunLog() { return drive.root() / "state" / "zeredavarudeze" / "updates.log"; }
+
   std::unique_ptr<TF1> Open(std::optional<CatalogSettings> catalog = std::nullopt,
                             std::optional<std::string> problem = std::nullopt) {
     Settings s;
@@ -46,7 +50,7 @@ class WindowTest : public ServerTest {
     envs_.push_back(std::make_unique<RecordingEnv>(s.drives));
     env = envs_.back().get();
     env->listingFails = listingFails;
-    parts_.push_back(std::make_unique<WindowParts>(*env, s));
+    parts_.push_back(std::make_unique<ProgramParts>(*env, s));
     if (dotsPerInch) return std::make_unique<TF1>(*parts_.back(), *dotsPerInch);
     return std::make_unique<TF1>(*parts_.back());
   }
@@ -65,7 +69,7 @@ class WindowTest : public ServerTest {
 
  private:
   std::vector<std::unique_ptr<RecordingEnv>> envs_;
-  std::vector<std::unique_ptr<WindowParts>> parts_;
+  std::vector<std::unique_ptr<ProgramParts>> parts_;
 };
 
 }  // namespace zv::test

@@ -14,12 +14,12 @@
 
 namespace zv {
 
-// What the window works with, made before it (by main, or by a test) and
-// outliving it: the host, the catalog's database components and the
-// actions. The window lends the actions its panes and wires its buttons to
-// them.
-struct WindowParts {
-  WindowParts(Env& env, const Settings& settings);
+// What the program works with, made by main (or by a test) before the
+// window and outliving it: the host, the catalog's database components and
+// the actions. The window lends the actions its panes and wires its buttons
+// to them; a run without a window lends them plain ones.
+struct ProgramParts {
+  ProgramParts(Env& env, const Settings& settings);
 
   Env& env;
   // Why the settings cannot be used; start-up reports it.

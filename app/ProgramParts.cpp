@@ -1,11 +1,11 @@
-#include "app/WindowParts.h"
+#include "app/ProgramParts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace zv {
 
-WindowParts::WindowParts(Env& env, const Settings& settings)
+ProgramParts::ProgramParts(Env& env, const Settings& settings)
     : env(env),
       settingsProblem(settings.problem),
       catalog(settings.catalog),
