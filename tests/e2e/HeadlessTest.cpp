@@ -198,6 +198,30 @@ TEST_F(Headless, HelpVersionAndAWrongCommandLine) {
   for (const char* option : {"--unattended", "--check", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  // The man page says what --help says: each option's text, and the exit
+  // statuses.
+  QString man = QString::fromStdString(TempDrive::Read(ZV_MAN_PAGE));
+  man.remove(QRegularExpression("^\\.[A-Z]+ ?", QRegularExpression::MultilineOption)).replace("\\-", "-");
+  const auto words = [](QString text) { return text.replace(QRegularExpression("[\\s,;]+"), " ").trimmed(); };
+  const QRegularExpression option("^  (-h, )?--([a-z]+) +(.*)$");
+  QString described;
+  for (const QString& line : Lines(help.out)) {
+    if (const auto m = option.match(line); m.hasMatch()) {
+      if (!described.isEmpty()) {
+        EXPECT_TRUE(words(man).contains(words(described))) << described.toStdString();
+      }
+      described = m.captured(3);
+    } else if (!described.isEmpty() && line.startsWith("   ")) {
+      described += " " + line.trimmed();
+    }
+  }
+  EXPECT_TRUE(words(man).contains(words(described))) << described.toStdString();
+  for (const char* status : {"every entry's local copy is current", "some entries are due",
+                             "it could not run (settings refused, no connection, the check failed)"}) {
+    EXPECT_TRUE(words(man).contains(words(status))) << status;
+    EXPECT_NE(help.out.find(status), std::string::npos) << status;
+  }
+
   const test::Ran version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("zeredavarudeze ") + ZV_VERSION + "\n");

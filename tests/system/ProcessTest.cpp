@@ -54,10 +54,14 @@ TEST_F(Processes, TheNamePartOrTheWholeNameMatchesInAZCaseOnly) {
     for (const Copy& copy : c.copies) started.emplace_back(Start(copy.exe, copy.argv0), &copy);
     env.TerminateProcesses(c.given);
     for (const auto& [pid, copy] : started) {
-      if (copy->dies) EXPECT_TRUE(Killed(pid)) << c.given << " / " << copy->exe << " " << copy->argv0;
+      if (copy->dies) {
+        EXPECT_TRUE(Killed(pid)) << c.given << " / " << copy->exe << " " << copy->argv0;
+      }
     }
     for (const auto& [pid, copy] : started) {
-      if (!copy->dies) EXPECT_TRUE(Running(pid)) << c.given << " / " << copy->exe << " " << copy->argv0;
+      if (!copy->dies) {
+        EXPECT_TRUE(Running(pid)) << c.given << " / " << copy->exe << " " << copy->argv0;
+      }
     }
   }
 }
