@@ -90,7 +90,9 @@ class Headless : public test::ServerTest {
 
 TEST_F(Headless, TheUnattendedRunUpdatesWhatItCanAndNamesWhatStaysDue) {
   LayOutTheWorkstation();
+  d.File(d.C("tarnvale/temp/Automatica.id"));  // the window's marker: not this run's business
   const test::Ran ran = Run({"--unattended"});
+  EXPECT_TRUE(fs::exists(d.C("tarnvale/temp/Automatica.id")));
 
   EXPECT_EQ(ran.status, 1);
   const QStringList log = {"Verificando...",
@@ -155,6 +157,16 @@ TEST_F(Headless, ARunThatCannotBeMadeSaysWhyWithoutThePassword) {
   }
   EXPECT_FALSE(fs::exists(Local("velkor.exe")));
   EXPECT_TRUE(RecordedLines().last().startsWith("Erro: "));
+
+  // A check that fails: the catalog table is gone.
+  WriteSettings(config.app.password);
+  admin->Execute("DROP TABLE cad_arquivos");
+  for (const char* option : {"--unattended", "--check"}) {
+    const test::Ran ran = Run({option});
+    EXPECT_EQ(ran.status, 2) << option;
+    EXPECT_NE(ran.err.find("SQL Error: Table 'arquivos.cad_arquivos' doesn't exist"), std::string::npos)
+        << option << ": " << ran.err;
+  }
 }
 
 TEST_F(Headless, TheRunLogMovesAsideAtItsLimit) {
