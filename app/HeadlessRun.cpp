@@ -51,7 +51,7 @@ int RunUnattended(ProgramParts& parts, std::FILE* out, std::FILE* err) {
   parts.download.Attach(window);
   log.Begin(std::make_unique<RunLogFile>(RunLogPath()));
   QStringList due;
-  DownloadFlagged::Outcome outcome;
+  DownloadDue::Outcome outcome;
   try {
     Connect(parts);
     parts.catalog.Zcad_arquivos.Open();

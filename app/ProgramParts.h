@@ -5,7 +5,7 @@
 
 #include "app/Settings.h"
 #include "catalog/Catalog.h"
-#include "catalog/DownloadFlagged.h"
+#include "catalog/DownloadDue.h"
 #include "catalog/UpdateCheck.h"
 #include "catalog/UploadFolder.h"
 #include "cleaning/DeleteListed.h"
@@ -26,7 +26,7 @@ struct ProgramParts {
   std::optional<std::string> settingsProblem;
   Catalog catalog;  // ZConnection1, Zcad_arquivos, ztmp
   UpdateCheck check;
-  DownloadFlagged download;
+  DownloadDue download;
   UploadFolder upload;
   DeleteListed deletion;
   Scan scan;

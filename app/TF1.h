@@ -115,7 +115,7 @@ class TF1 : public QWidget, private MessagePump {
   Env& env_;
   double scale_ = 1.0;
   std::unique_ptr<RecordedLog> recordedLog_;
-  DownloadFlagged::Outcome lastDownload_;
+  DownloadDue::Outcome lastDownload_;
   bool shown_ = false;
   bool busy_ = false;
 };

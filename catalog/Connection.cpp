@@ -4,6 +4,9 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <cstring>
 #include <memory>
 
@@ -22,9 +25,14 @@ bool IsLost(unsigned err) {
   return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == kIdleTimeoutClosed;
 }
 
+constexpr unsigned kLockWaitTimeout = 1205;
+constexpr unsigned kDeadlock = 1213;
+
 [[noreturn]] void ThrowStatementError(MYSQL_STMT* stmt) {
   const std::string text = mysql_stmt_error(stmt);
-  if (IsLost(mysql_stmt_errno(stmt))) throw ConnectionLost(DatabaseError::Sql(text).what());
+  const unsigned err = mysql_stmt_errno(stmt);
+  if (IsLost(err)) throw ConnectionLost(DatabaseError::Sql(text).what());
+  if (err == kLockWaitTimeout || err == kDeadlock) throw LockConflict(DatabaseError::Sql(text).what());
   throw DatabaseError::Sql(text);
 }
 
@@ -185,6 +193,22 @@ MYSQL_STMT* Connection::Prepared(const std::string& sql) {
 }
 
 ResultSet Connection::Execute(const std::string& sql, const std::vector<Value>& params, Resend resend) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return ExecuteOnce(sql, params, resend);
+    } catch (const LockConflict&) {
+      // Many workstations write one row's flag at once: the server rolled
+      // this statement back, and one that is safe to repeat goes again
+      // after a short pause, random so that the writers part.
+      if (resend == Resend::Never || attempt >= kLockAttempts) throw;
+      static std::mt19937 random{std::random_device{}()};
+      std::uniform_int_distribution<int> pause(10, 100 * attempt);
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+    }
+  }
+}
+
+ResultSet Connection::ExecuteOnce(const std::string& sql, const std::vector<Value>& params, Resend resend) {
   Connect();
   try {
     return Run(Prepared(sql), params);

@@ -63,7 +63,9 @@ class Connection {
 
   // Runs one statement ("?" marks a parameter) and reads its whole result.
   // With Resend::Never a lost connection throws ConnectionLost, and the
-  // next statement connects anew.
+  // next statement connects anew. A statement safe to repeat that the
+  // server rolled back over another session's row lock (lock wait timeout,
+  // deadlock) is sent again a few times after a short random pause.
   ResultSet Execute(const std::string& sql, const std::vector<Value>& params = {},
                     Resend resend = Resend::Safe);
 
@@ -76,6 +78,11 @@ class Connection {
   std::string ServerVariable(const std::string& name);
 
  private:
+  // A statement safe to repeat that meets a row lock (1205, 1213) is sent
+  // this many times at the most.
+  static constexpr int kLockAttempts = 5;
+
+  ResultSet ExecuteOnce(const std::string& sql, const std::vector<Value>& params, Resend resend);
   st_mysql_stmt* Prepared(const std::string& sql);
   // One run of a prepared statement: its parameters bound (long content
   // sent in pieces), executed, its result described and fetched.

@@ -24,4 +24,11 @@ class ConnectionLost : public DatabaseError {
   using DatabaseError::DatabaseError;
 };
 
+// The server gave up on the statement because another session held its row
+// (lock wait timeout 1205, deadlock 1213) and rolled the statement back.
+class LockConflict : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
 }  // namespace zv

@@ -1,28 +1,13 @@
 #include "catalog/UpdateCheck.h"
 
-#include "system/Texts.h"
+#include "catalog/LocalCopy.h"
 
 namespace zv {
-
-QString UpdateCheck::ComparisonText(DateTime t) {
-  const DateTime::Parts p = t.Decode();
-  return QString::asprintf("%02d-%02d-%04d %02d:%02d", p.day, p.month, p.year, p.hour, p.minute);
-}
-
-bool UpdateCheck::Due(const QString& pastaDestino, const QString& nome, DateTime data) {
-  // A name with a drive or folder part names no file of the folder.
-  DateTime local;
-  if (IsPlainFileName(nome.toStdString())) {
-    const std::string path = (pastaDestino + nome).toStdString();
-    if (env_.FileExists(path)) local = env_.FileTime(path);
-  }
-  return ComparisonText(data) != ComparisonText(local);
-}
 
 QStringList UpdateCheck::DueEntries(const QString& pastaDestino) {
   QStringList due;
   for (const auto& [nome, data] : catalog_.NamesAndTimes()) {
-    if (Due(pastaDestino, nome, data)) due << nome;
+    if (CopyIsDue(env_, pastaDestino, nome, data)) due << nome;
   }
   return due;
 }
@@ -43,7 +28,7 @@ void UpdateCheck::VerificaArquivos() {
     const QString nome = list.FieldByName("nome").AsString();
     const DateTime data = list.FieldByName("data").AsDateTime();
     QString flag;
-    if (Due(w.PastaDestino, nome, data)) {
+    if (CopyIsDue(env_, w.PastaDestino, nome, data)) {
       w.Memo1.Append(nome + QString::fromUtf8(" Atualização Necessaria..."));
       flag = "S";
       ++updates;

@@ -19,17 +19,9 @@ class UpdateCheck : public WindowBound<CatalogWindow> {
 
   void VerificaArquivos();
 
-  // Whether this workstation's copy of an entry needs replacing: the
-  // catalog time and the local file's time differ to the minute. A missing
-  // local file, a folder in its place, or a name that forms no path counts
-  // as differing.
-  bool Due(const QString& pastaDestino, const QString& nome, DateTime data);
   // The entries due now, newest first, as the server holds them: the
   // catalog is read, and nothing is written to it or to the disk.
   QStringList DueEntries(const QString& pastaDestino);
-
-  // The time as the check compares it: "DD-MM-YYYY HH:MM".
-  static QString ComparisonText(DateTime t);
 
  private:
   Env& env_;

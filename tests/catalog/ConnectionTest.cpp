@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "catalog/Catalog.h"
 #include "support/DroppingProxy.h"
@@ -133,6 +135,44 @@ TEST_F(CatalogConnection, AnInsertWhoseAnswerWasLostIsStoredOnce) {
     EXPECT_EQ(r.rows[0][2], Value(QByteArray("abc"))) << where;
   }
   admin->Execute("DROP TABLE sem_chave");
+}
+
+// Another session holds the row in an open transaction: the flag's write
+// waits, times out (1205), and is sent again until the row is free.
+TEST_F(CatalogConnection, AWriteThatMeetsARowLockGoesAgainUntilItLands) {
+  Insert("a.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"));
+  admin->Execute("SET GLOBAL innodb_lock_wait_timeout = 1");
+  struct Restore {
+    Connection& admin;
+    ~Restore() { admin.Execute("SET GLOBAL innodb_lock_wait_timeout = 50"); }
+  } restore{*admin};
+  const auto lockWaits = [&] {
+    return std::get<QString>(admin->Execute("SHOW GLOBAL STATUS LIKE 'Innodb_row_lock_waits'").rows[0][1]).toLongLong();
+  };
+  Connection holder(config.admin);
+  holder.Execute("START TRANSACTION");
+  holder.Execute("SELECT * FROM cad_arquivos WHERE nome = 'a.exe' FOR UPDATE");
+  Catalog catalog(config.app);  // a new session: it takes the short timeout
+  catalog.Zcad_arquivos.Open();
+  const qint64 before = lockWaits();
+  // Let go once the write's second wait has begun, so the first one has
+  // timed out; never hold on for longer than a few seconds in any case.
+  std::thread release([&] {
+    Connection watcher(config.admin);
+    for (int i = 0; i < 200; ++i) {
+      if (std::get<QString>(watcher.Execute("SHOW GLOBAL STATUS LIKE 'Innodb_row_lock_waits'").rows[0][1])
+              .toLongLong() >= before + 2) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    holder.Execute("COMMIT");
+  });
+  const std::string error = ErrorOf([&] { catalog.RowWriteBack("selecao", "S"); });
+  release.join();
+  EXPECT_EQ(error, "no error");
+  EXPECT_GE(lockWaits(), before + 2);
+  EXPECT_EQ(Stored("a.exe", "selecao"), Value(QString("S")));
 }
 
 TEST_F(CatalogConnection, AServerRestartBetweenTwoActionsDoesNotBreakTheNext) {

@@ -15,33 +15,45 @@ using test::Workstation;
 
 class Download : public test::WorkstationTest {};
 
-TEST_F(Download, OnlyEntriesFlaggedSAreWrittenNewestFirst) {
+// This workstation's own need decides, newest entry first: a copy that is
+// missing or differs to the minute is written, whatever flag the shared
+// table holds; a current copy is left alone and its flag kept.
+TEST_F(Download, EntriesThisCopyNeedsAreWrittenNewestFirstWhateverTheirFlag) {
   const DateTime newest = DateTime::Encode(2022, 12, 14, 9, 41);
   const DateTime older = DateTime::Encode(2022, 12, 10, 8, 0);
-  Insert("velkor.exe", newest, qint64(4), QString("S"), QByteArray("EXE!"));
-  Insert("velkor.dll", older, qint64(3), QString("S"), QByteArray("DLL"));
-  Insert("feito.dll", newest, qint64(1), QString("N"), QByteArray("n"));
-  Insert("andamento.dll", newest, qint64(1), QString("D"), QByteArray("d"));
-  Insert("minusculo.dll", newest, qint64(1), QString("s"), QByteArray("s"));
-  Insert("novo.dll", newest, qint64(1), Value{}, QByteArray("?"));
+  Insert("velkor.exe", newest, qint64(4), QString("S"), QByteArray("EXE!"));  // missing here
+  Insert("velkor.dll", older, qint64(3), QString("N"), QByteArray("DLL"));    // stale here
+  Insert("andamento.dll", DateTime::Encode(2022, 12, 9), qint64(1), QString("D"), QByteArray("d"));  // missing here
+  Insert("feito.dll", newest, qint64(1), QString("S"), QByteArray("n"));      // current here
+  Insert("minusculo.dll", newest, qint64(1), QString("s"), QByteArray("s"));  // current here
+  Insert("novo.dll", newest, qint64(1), Value{}, QByteArray("?"));            // current here
+  ws->drive.File(ws->Local("velkor.dll"), "old", DateTime::Encode(2022, 6, 1));
+  for (const char* current : {"feito.dll", "minusculo.dll", "novo.dll"}) {
+    ws->drive.File(ws->Local(current), "local", newest);
+  }
   ws->Start();
   ws->downloadEnabled = true;
-  ws->download.Run();
+  const DownloadDue::Outcome outcome = ws->download.Run();
 
   EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Baixando arquivo [velkor.exe]",
-                                        "Baixando arquivo [velkor.dll]", "Pronto!"}));
-  EXPECT_EQ(ws->log.repaints, 2);
+                                        "Baixando arquivo [velkor.dll]", "Baixando arquivo [andamento.dll]",
+                                        "Pronto!"}));
+  EXPECT_EQ(ws->log.repaints, 3);
+  EXPECT_EQ(outcome.taken, 3);
+  EXPECT_EQ(outcome.updated, 3);
   EXPECT_FALSE(ws->downloadEnabled);
   EXPECT_EQ(TempDrive::Read(ws->Local("velkor.exe")), "EXE!");
   EXPECT_EQ(TempDrive::Read(ws->Local("velkor.dll")), "DLL");
+  EXPECT_EQ(TempDrive::Read(ws->Local("andamento.dll")), "d");
   EXPECT_EQ(ws->env.FileTime("c:\\tarnvale\\velkor.exe"), newest);
   EXPECT_EQ(ws->env.FileTime("c:\\tarnvale\\velkor.dll"), older);
-  for (const char* skipped : {"feito.dll", "andamento.dll", "minusculo.dll", "novo.dll"}) {
-    EXPECT_FALSE(test::fs::exists(ws->Local(skipped))) << skipped;
+  for (const char* current : {"feito.dll", "minusculo.dll", "novo.dll"}) {
+    EXPECT_EQ(TempDrive::Read(ws->Local(current)), "local") << current;
   }
   EXPECT_EQ(Flag("velkor.exe"), "N");
   EXPECT_EQ(Flag("velkor.dll"), "N");
-  EXPECT_EQ(Flag("andamento.dll"), "D");
+  EXPECT_EQ(Flag("andamento.dll"), "N");
+  EXPECT_EQ(Flag("feito.dll"), "S");
   EXPECT_EQ(Flag("minusculo.dll"), "s");
   EXPECT_EQ(Flag("novo.dll"), "<null>");
   // The grids show the flags as written, without a refresh.
@@ -67,8 +79,9 @@ TEST_F(Download, LeftoversOfAnInterruptedDownloadAreRemovedFirst) {
   EXPECT_TRUE(test::fs::exists(ws->Local(".notas.part")));
 }
 
-TEST_F(Download, NothingFlaggedStillEndsTheDownload) {
-  Insert("feito.dll", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"), QByteArray("n"));
+TEST_F(Download, NothingDueStillEndsTheDownload) {
+  Insert("feito.dll", DateTime::Encode(2022, 1, 1), qint64(1), QString("S"), QByteArray("n"));
+  ws->drive.File(ws->Local("feito.dll"), "local", DateTime::Encode(2022, 1, 1, 0, 0, 40));
   ws->Start();
   ws->downloadEnabled = true;
   const qint64 updates = ServerCounter("update");
@@ -76,7 +89,7 @@ TEST_F(Download, NothingFlaggedStillEndsTheDownload) {
   EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Pronto!"}));
   EXPECT_FALSE(ws->downloadEnabled);
   EXPECT_EQ(ServerCounter("update"), updates);
-  EXPECT_FALSE(test::fs::exists(ws->Local("feito.dll")));
+  EXPECT_EQ(TempDrive::Read(ws->Local("feito.dll")), "local");
 }
 
 TEST_F(Download, TheDownloadReadsTheFlagsAsTheServerHoldsThem) {
@@ -142,7 +155,8 @@ TEST_F(Download, NamesWithAFolderOrDrivePartWriteNothingAndTerminateNothing) {
   EXPECT_TRUE(programs.Running(x));
   EXPECT_FALSE(test::fs::exists(ws->Local("sub/x.exe")));
   EXPECT_FALSE(test::fs::exists(ws->drive.C("x.exe")));
-  EXPECT_EQ(ws->log.lines.size(), 2 + 6);
+  EXPECT_EQ(ws->log.lines, (QStringList{"Realizando Download dos Arquivos...", "Baixando arquivo [sentinela.exe]",
+                                        "Pronto!"}));
 }
 
 TEST_F(Download, ARunningProgramIsTerminatedAndItsFileReplaced) {
@@ -222,7 +236,7 @@ TEST_F(Download, AWriteThatFailsMidwayLeavesTheOldFileAndTheFlagS) {
     test::MemoryPane log;
     test::ScriptedPump pump;
     QString destino = "c:\\tarnvale\\", upload;
-    DownloadFlagged download(env, catalog, "x");
+    DownloadDue download(env, catalog, "x");
     download.Attach(CatalogWindow{log, pump, destino, upload, [](bool) {}});
     catalog.Zcad_arquivos.Open();
     download.Run();

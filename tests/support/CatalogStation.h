@@ -4,7 +4,7 @@
 // connection to the shared catalog, the check, the download and the upload,
 // lent the panes and folder fields as the window lends its own.
 
-#include "catalog/DownloadFlagged.h"
+#include "catalog/DownloadDue.h"
 #include "catalog/UpdateCheck.h"
 #include "catalog/UploadFolder.h"
 #include "support/MemoryPanes.h"
@@ -36,7 +36,7 @@ struct CatalogStation {
   QString PastaUpload;
   bool downloadEnabled = false;
   UpdateCheck check;
-  DownloadFlagged download;
+  DownloadDue download;
   UploadFolder upload;
 };
 

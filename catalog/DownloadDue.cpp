@@ -1,10 +1,11 @@
-#include "catalog/DownloadFlagged.h"
+#include "catalog/DownloadDue.h"
 
+#include "catalog/LocalCopy.h"
 #include "system/Texts.h"
 
 namespace zv {
 
-DownloadFlagged::Outcome DownloadFlagged::Run() {
+DownloadDue::Outcome DownloadDue::Run() {
   CatalogWindow& w = window();
   Outcome outcome;
   Query& list = catalog_.Zcad_arquivos;
@@ -15,14 +16,16 @@ DownloadFlagged::Outcome DownloadFlagged::Run() {
   // What a download cut short (power loss, a kill) left behind.
   env_.RemoveLeftoverReplacements(w.PastaDestino.toStdString());
   while (!list.Eof()) {
-    if (list.FieldByName("selecao").AsString() == "S") {
-      const QString nome = list.FieldByName("nome").AsString();
+    const QString nome = list.FieldByName("nome").AsString();
+    const std::string name = nome.toStdString();
+    // A name with a drive or folder part names no file of the folder: never
+    // taken, so no program is ended and nothing written for it.
+    if (IsPlainFileName(name) && CopyIsDue(env_, w.PastaDestino, nome, list.FieldByName("data").AsDateTime())) {
       w.Memo1.Append("Baixando arquivo [" + nome + "]");
       w.Memo1.Repaint();
-      const std::string name = nome.toStdString();
       const bool itself = LowerAZ(name) == "zeredavarudeze.exe" ||
                           EqualsIgnoringCaseAZ(name, ownExecutable_.toStdString());
-      if (!itself && IsPlainFileName(name)) env_.TerminateProcesses(name);
+      if (!itself) env_.TerminateProcesses(name);
       BaixaArquivo(nome);
       ++outcome.taken;
       if (list.FieldByName("selecao").AsString() == "N") ++outcome.updated;
@@ -34,7 +37,7 @@ DownloadFlagged::Outcome DownloadFlagged::Run() {
   return outcome;
 }
 
-void DownloadFlagged::BaixaArquivo(const QString& nome) {
+void DownloadDue::BaixaArquivo(const QString& nome) {
   CatalogWindow& w = window();
   catalog_.RowWriteBack("selecao", "D");
   catalog_.SetWorkQuery("nome,arquivo,data,tamanho,selecao", nome);

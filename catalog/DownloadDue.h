@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include "catalog/Catalog.h"
+#include "catalog/CatalogWindow.h"
+#include "shell/WindowBound.h"
+#include "system/Env.h"
+
+namespace zv {
+
+// "Download": replaces every local copy that this workstation needs
+// replaced, by the check's own comparison, ending the programs that run
+// under its name first. The shared flag does not decide: with many
+// workstations on one catalog, another one's check may have written it
+// since this one's. What peers see stays as it was: the list is re-read
+// first, each entry taken goes to "D" and then to "N" or "S", and the
+// entries not taken keep their flags.
+class DownloadDue : public WindowBound<CatalogWindow> {
+ public:
+  // `ownExecutable`: the file name of the running program, for which no
+  // process is ever terminated.
+  DownloadDue(Env& env, Catalog& catalog, QString ownExecutable)
+      : env_(env), catalog_(catalog), ownExecutable_(std::move(ownExecutable)) {}
+
+  // What one run did: the entries it took and those of them it wrote.
+  struct Outcome {
+    int taken = 0;
+    int updated = 0;
+  };
+  Outcome Run();
+  // One entry; the catalog list must stand on its row.
+  void BaixaArquivo(const QString& nome);
+
+ private:
+  Env& env_;
+  Catalog& catalog_;
+  QString ownExecutable_;
+};
+
+}  // namespace zv
