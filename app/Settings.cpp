@@ -44,6 +44,18 @@ Settings LoadSettings(const std::string& file) {
   if (ok && port > 0 && port < 65536) s.catalog.port = port;
   s.catalog.user = Text(ini, "catalog/user");
   s.catalog.password = Text(ini, "catalog/password");
+  s.catalog.sslCa = Text(ini, "catalog/ssl-ca");
+  s.catalog.sslCert = Text(ini, "catalog/ssl-cert");
+  s.catalog.sslKey = Text(ini, "catalog/ssl-key");
+  std::optional<std::string> wrongSslMode;
+  if (const std::string mode = Text(ini, "catalog/ssl-mode"); !mode.empty()) {
+    if (const auto named = SslModeNamed(mode)) {
+      s.catalog.sslMode = *named;
+    } else {
+      wrongSslMode = "The settings file \"" + file + "\" has ssl-mode=" + mode +
+                     "; use DISABLED, PREFERRED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY";
+    }
+  }
 
   ini.beginGroup("drives");
   for (const QString& key : ini.childKeys()) {
@@ -58,6 +70,8 @@ Settings LoadSettings(const std::string& file) {
                 "\" holds the catalog password and other users may read it; make it private "
                 "(chmod 600 \"" + file + "\")";
   }
+  // A mode nobody can tell the meaning of connects nowhere.
+  if (wrongSslMode && !s.problem) s.problem = wrongSslMode;
   return s;
 }
 

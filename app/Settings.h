@@ -9,7 +9,7 @@
 namespace zv {
 
 // The site's settings: one INI file.
-//   [catalog] host, port, user, password
+//   [catalog] host, port, user, password, ssl-mode, ssl-ca, ssl-cert, ssl-key
 //   [drives]  one key per drive letter, the host folder that stands for it
 struct Settings {
   std::string file;

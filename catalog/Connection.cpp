@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 
 #include "catalog/DatabaseError.h"
@@ -18,11 +19,13 @@ namespace {
 constexpr size_t kLongDataChunk = 1 << 20;  // larger contents go in pieces
 constexpr size_t kStatementCacheSize = 64;
 
-// The connection is gone: the server went away, the link broke, or (MySQL 8)
-// the server closed an idle connection and said so first.
+// The connection is gone: the server went away, the link broke (over TLS
+// the break shows as a TLS error), or (MySQL 8) the server closed an idle
+// connection and said so first.
 constexpr unsigned kIdleTimeoutClosed = 4031;
 bool IsLost(unsigned err) {
-  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == kIdleTimeoutClosed;
+  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == CR_SSL_CONNECTION_ERROR ||
+         err == kIdleTimeoutClosed;
 }
 
 constexpr unsigned kLockWaitTimeout = 1205;
@@ -132,6 +135,57 @@ void Connection::Disconnect() {
 
 void Connection::SetHost(const std::string& host) { host_ = host; }
 
+std::optional<CatalogSettings::SslMode> SslModeNamed(const std::string& name) {
+  using Mode = CatalogSettings::SslMode;
+  static const std::pair<const char*, Mode> kNames[] = {{"DISABLED", Mode::Disabled},
+                                                         {"PREFERRED", Mode::Preferred},
+                                                         {"REQUIRED", Mode::Required},
+                                                         {"VERIFY_CA", Mode::VerifyCa},
+                                                         {"VERIFY_IDENTITY", Mode::VerifyIdentity}};
+  for (const auto& [text, mode] : kNames) {
+    if (strcasecmp(text, name.c_str()) == 0) return mode;
+  }
+  return std::nullopt;
+}
+
+MYSQL* Connection::Open(bool encrypted) {
+  MYSQL* m = mysql_init(nullptr);
+  if (m == nullptr) throw DatabaseError("Cannot connect to SQL server");
+  // The server converts to the table's own character set.
+  mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  if (encrypted) {
+    const auto path = [](const std::string& p) { return p.empty() ? nullptr : p.c_str(); };
+    const my_bool yes = 1;
+    // TLS or no connection; the client library checks the certificate
+    // against the CA given, and the host name too where asked.
+    mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &yes);
+    if (const char* ca = path(settings_.sslCa)) mysql_optionsv(m, MYSQL_OPT_SSL_CA, ca);
+    if (const char* cert = path(settings_.sslCert)) mysql_optionsv(m, MYSQL_OPT_SSL_CERT, cert);
+    if (const char* key = path(settings_.sslKey)) mysql_optionsv(m, MYSQL_OPT_SSL_KEY, key);
+    const my_bool verify = settings_.sslMode == CatalogSettings::SslMode::VerifyIdentity;
+    mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+  }
+  if (mysql_real_connect(m, host_.c_str(), settings_.user.c_str(), settings_.password.c_str(), kDatabase,
+                         settings_.port, nullptr, 0) == nullptr) {
+    const std::string text = mysql_error(m);
+    const unsigned err = mysql_errno(m);
+    mysql_close(m);
+    if (encrypted && err == CR_SSL_CONNECTION_ERROR && settings_.sslMode == CatalogSettings::SslMode::Preferred) {
+      return nullptr;  // the server offers no TLS
+    }
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw DatabaseError("Cannot connect to SQL server");
+    throw DatabaseError::Sql(text);
+  }
+  // The client library lets a server that offers no TLS through unless the
+  // certificate is verified; a session in clear is no session asked for.
+  if (encrypted && mysql_get_ssl_cipher(m) == nullptr) {
+    mysql_close(m);
+    if (settings_.sslMode == CatalogSettings::SslMode::Preferred) return nullptr;
+    throw DatabaseError::Sql("TLS is required, but the server does not offer it");
+  }
+  return m;
+}
+
 void Connection::Connect() {
   if (mysql_ != nullptr) return;
   // An empty host would reach the local server's socket, which nobody chose.
@@ -139,17 +193,11 @@ void Connection::Connect() {
     throw DatabaseError("No catalog server is set: the settings file \"" + settings_.source +
                         "\" has no host in its [catalog] section");
   }
-  MYSQL* m = mysql_init(nullptr);
-  if (m == nullptr) throw DatabaseError("Cannot connect to SQL server");
-  // The server converts to the table's own character set.
-  mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-  if (mysql_real_connect(m, host_.c_str(), settings_.user.c_str(), settings_.password.c_str(), kDatabase,
-                         settings_.port, nullptr, 0) == nullptr) {
-    const std::string text = mysql_error(m);
-    mysql_close(m);
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw DatabaseError("Cannot connect to SQL server");
-    throw DatabaseError::Sql(text);
-  }
+  const bool wanted = settings_.sslMode != CatalogSettings::SslMode::Disabled;
+  MYSQL* m = Open(wanted);
+  // Encrypted when the server offers it: one that offers no TLS is reached
+  // in clear.
+  if (m == nullptr) m = Open(false);
   // Each statement takes effect when the server runs it, whatever the
   // server's own default.
   if (mysql_autocommit(m, 1) != 0) {
@@ -414,6 +462,12 @@ ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
     result.rows.push_back(std::move(row));
   }
   return result;
+}
+
+std::string Connection::Cipher() {
+  Connect();
+  const char* cipher = mysql_get_ssl_cipher(mysql_);
+  return cipher ? cipher : "";
 }
 
 std::string Connection::ServerVariable(const std::string& name) {

@@ -74,6 +74,9 @@ class Connection {
   // The columns of the table's primary key (none without one), read once.
   const std::vector<std::string>& PrimaryKeyOf(const std::string& table);
 
+  // The cipher of the session's encryption; "" in clear (connects first).
+  std::string Cipher();
+
   // A server variable read on the current connection (connects first).
   std::string ServerVariable(const std::string& name);
 
@@ -82,6 +85,9 @@ class Connection {
   // this many times at the most.
   static constexpr int kLockAttempts = 5;
 
+  // A new session with the settings, encrypted or not; nothing when TLS was
+  // only preferred and the server offers none.
+  st_mysql* Open(bool encrypted);
   ResultSet ExecuteOnce(const std::string& sql, const std::vector<Value>& params, Resend resend);
   st_mysql_stmt* Prepared(const std::string& sql);
   // One run of a prepared statement: its parameters bound (long content

@@ -277,10 +277,10 @@ int main(int argc, char** argv) {
       "SELECT CONCAT('arquivo', LPAD(seq, 5, '0'), '.dat'), '2022-12-14 10:15:00' - INTERVAL seq MINUTE, seq "
       "FROM seq_1_to_10000");
   const auto check = [&] {
-    Station s(server.app, drives);
+    Station s(server.maintainer, drives);
     s.check.VerificaArquivos();
   };
-  const auto bareCheck = [&] { BareCheck(server.app, c / "tarnvale"); };
+  const auto bareCheck = [&] { BareCheck(server.maintainer, c / "tarnvale"); };
   // A first pass over a new table is slower for whoever comes first.
   Measure(admin, bareCheck);
   admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
@@ -302,13 +302,13 @@ int main(int argc, char** argv) {
       "INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) "
       "VALUES ('grande.exe', '2022-12-14 11:00:00', 15728640, 'S', REPEAT('G', 15728640))");
   const Result download = Measure(admin, [&] {
-    Station s(server.app, drives);
+    Station s(server.maintainer, drives);
     s.download.Run();
   });
   fs::remove_all(c / "tarnvale");
   fs::create_directories(c / "tarnvale");
   admin.Execute("UPDATE cad_arquivos SET selecao = 'S'");
-  const Result bareDownload = Measure(admin, [&] { BareDownload(server.app, c / "tarnvale"); });
+  const Result bareDownload = Measure(admin, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
   Report("download, 200 x 64 KiB + 15 MiB", download, bareDownload);
   std::printf("  download memory goal: at most %ld KiB (twice the largest file plus 64 MiB)\n",
               2L * 15 * 1024 + 64 * 1024);
@@ -319,11 +319,11 @@ int main(int argc, char** argv) {
   }
   Recreate(admin);
   const Result upload = Measure(admin, [&] {
-    Station s(server.app, drives);
+    Station s(server.maintainer, drives);
     s.upload.Run();
   });
   Recreate(admin);
-  const Result bareUpload = Measure(admin, [&] { BareUpload(server.app, x / "tarnvale" / "aapendrive"); });
+  const Result bareUpload = Measure(admin, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
   Report("upload, 200 x 64 KiB + 15 MiB", upload, bareUpload);
 
   Recreate(admin);

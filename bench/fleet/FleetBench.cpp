@@ -93,8 +93,9 @@ Station LayOut(const fs::path& root, int index, const std::vector<Entry>& entrie
         break;
     }
   }
-  std::ofstream(s.settings) << "[catalog]\nhost=" << server.app.host << "\nport=" << server.app.port
-                            << "\nuser=" << server.app.user << "\npassword=" << server.app.password
+  std::ofstream(s.settings) << "[catalog]\nhost=" << server.workstation.host << "\nport=" << server.workstation.port
+                            << "\nuser=" << server.workstation.user << "\npassword=" << server.workstation.password
+                            << "\nssl-mode=VERIFY_IDENTITY\nssl-ca=" << server.workstation.sslCa
                             << "\n[drives]\nc=" << (root / "c").string() << "\n";
   fs::permissions(s.settings, fs::perms::owner_read | fs::perms::owner_write);
   return s;

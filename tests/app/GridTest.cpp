@@ -145,6 +145,20 @@ TEST_F(Grids, TypingMovesNoRow) {
   EXPECT_FALSE(StoredNames().contains("novo.exe"));
 }
 
+TEST_F(Grids, TheWorkstationsAccountMayNotDeleteAnEntry) {
+  auto W = Open(config.workstation);
+  W->PageControl1->setCurrentWidget(W->tabUpload);
+  W->ExcluiArquivo1->trigger();
+  boxes.answer = true;
+  QTest::keyClick(W->DBG, Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(boxes.errors.size(), 2);
+  for (const QString& error : boxes.errors) {
+    EXPECT_TRUE(error.startsWith("SQL Error: DELETE command denied to user 'velkor'")) << error.toStdString();
+  }
+  EXPECT_EQ(Count(), 6);
+  EXPECT_EQ(W->DataSource1->rowCount(), 6);
+}
+
 TEST_F(Grids, CtrlDeleteAsksFirst) {
   F1->DBG->setCurrentIndex(F1->DataSource1->index(1, 1));
   boxes.answer = false;

@@ -167,7 +167,7 @@ TEST_F(Startup, TheUploadPageNeedsAFolderNotAFile) {
   auto withFile = Open();
   EXPECT_FALSE(withFile->UploadPageShown());
   Settings s;
-  s.catalog = config.app;
+  s.catalog = config.maintainer;
   s.drives = DriveMap{{{'c', drive.C().string()}}, ""};
   auto withoutDrive = Open(s);
   EXPECT_FALSE(withoutDrive->UploadPageShown());
@@ -178,7 +178,7 @@ TEST_F(Startup, AFailedConnectIsShownAndTheWindowStillOpens) {
   drive.AddDrive('x');
   drive.Folder(drive.root() / "x" / "tarnvale" / "aapendrive");
   Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41));
-  CatalogSettings refused = config.app;
+  CatalogSettings refused = config.maintainer;
   refused.password = "wrong-password";
   auto F1 = Open(refused);
   ASSERT_EQ(boxes.errors.size(), 1);
@@ -212,7 +212,7 @@ TEST_F(Startup, AnUnreadableUploadFolderStillListsTheCatalog) {
 
 TEST_F(Startup, NoCatalogHostIsASettingsErrorUnlessTheServerIsLocal) {
   Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41));
-  CatalogSettings noHost = config.app;
+  CatalogSettings noHost = config.maintainer;
   noHost.host.clear();
   noHost.source = "/etc/zv.conf";
   auto F1 = Open(noHost);
@@ -224,7 +224,7 @@ TEST_F(Startup, NoCatalogHostIsASettingsErrorUnlessTheServerIsLocal) {
   EXPECT_FALSE(F1->catalog.ZConnection1.Connected());
 
   // The local-server marker chooses 127.0.0.1 (the test server listens there).
-  ASSERT_EQ(config.app.host, "127.0.0.1");
+  ASSERT_EQ(config.maintainer.host, "127.0.0.1");
   drive.File(drive.C("tarnvale/tarnvale.id"));
   boxes.errors.clear();
   auto local = Open(noHost);

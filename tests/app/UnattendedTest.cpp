@@ -38,7 +38,7 @@ TEST_F(Unattended, TheMarkerRunsTheCheckThenTheDownloadOnce) {
   Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(3), QString("N"), QByteArray("new"));
   Insert("velkor.dll", DateTime::Encode(2022, 12, 10, 8, 0), qint64(3), QString("N"), QByteArray("dll"));
   drive.File(drive.C("tarnvale/velkor.dll"), "dll", DateTime::Encode(2022, 12, 10, 8, 0));
-  auto F1 = Open();
+  auto F1 = Open(config.workstation);
   F1->show();
   EXPECT_FALSE(std::filesystem::exists(Marker()));
   EXPECT_TRUE(F1->Timer1->isActive());
@@ -73,7 +73,7 @@ TEST_F(Unattended, ARunLogThatCannotBeWrittenChangesNothing) {
   drive.File(Marker(), "");
   drive.File(drive.root() / "state", "a file where the folder should be");
   Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(3), QString("S"), QByteArray("new"));
-  auto F1 = Open();
+  auto F1 = Open(config.workstation);
   ShowAndRun(*F1);
   EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join("\n").toStdString();
   EXPECT_EQ(F1->Memo1->Line(2), "Pronto!");
@@ -83,7 +83,7 @@ TEST_F(Unattended, ARunLogThatCannotBeWrittenChangesNothing) {
 TEST_F(Unattended, WithoutAMarkerNothingRuns) {
   drive.Folder(Marker());  // a folder is no marker
   Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(3), QString("S"), QByteArray("new"));
-  auto F1 = Open();
+  auto F1 = Open(config.workstation);
   F1->show();
   EXPECT_FALSE(F1->Timer1->isActive());
   QApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -96,7 +96,7 @@ TEST_F(Unattended, WhenTheCheckFlagsNothingTheDownloadStillRuns) {
   drive.File(Marker(), "");
   Insert("velkor.dll", DateTime::Encode(2022, 12, 10, 8, 0), qint64(3), QString("S"), QByteArray("dll"));
   drive.File(drive.C("tarnvale/velkor.dll"), "dll", DateTime::Encode(2022, 12, 10, 8, 0));
-  auto F1 = Open();
+  auto F1 = Open(config.workstation);
   ShowAndRun(*F1);
   EXPECT_EQ(F1->Memo1->Lines(), (QStringList{"Realizando Download dos Arquivos...", "Pronto!"}));
   EXPECT_FALSE(F1->btnDownload->isEnabled());
@@ -104,7 +104,7 @@ TEST_F(Unattended, WhenTheCheckFlagsNothingTheDownloadStillRuns) {
 
 TEST_F(Unattended, AnErrorInTheCheckEndsTheRunBeforeTheDownload) {
   drive.File(Marker(), "");
-  CatalogSettings refused = config.app;
+  CatalogSettings refused = config.maintainer;
   refused.password = "wrong";
   auto F1 = Open(refused);  // the list stays closed
   boxes.errors.clear();
@@ -119,7 +119,7 @@ TEST_F(Unattended, AnErrorInTheCheckEndsTheRunBeforeTheDownload) {
 TEST_F(Unattended, TheRunWaitsWhileAMenuIsOpen) {
   drive.File(Marker(), "");
   Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(3), QString("N"), QByteArray("new"));
-  auto F1 = Open();
+  auto F1 = Open(config.workstation);
   F1->show();
   F1->Timer1->setInterval(20);
   F1->mnuDelete->popup(F1->mapToGlobal(QPoint(10, 10)));
@@ -138,7 +138,7 @@ TEST_F(Unattended, TheRunWaitsWhileAMenuIsOpen) {
 TEST_F(Unattended, AMarkerThatCannotBeDeletedStillRunsAndStays) {
   drive.File(Marker(), "");
   test::TempDrive::MakeReadOnly(Marker());
-  auto F1 = Open();
+  auto F1 = Open(config.workstation);
   ShowAndRun(*F1);
   EXPECT_TRUE(std::filesystem::exists(Marker()));
   EXPECT_EQ(F1->Memo1->Lines().last(), "Pronto!");

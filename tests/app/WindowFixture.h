@@ -39,7 +39,7 @@ class WindowTest : public ServerTest {
   std::unique_ptr<TF1> Open(std::optional<CatalogSettings> catalog = std::nullopt,
                             std::optional<std::string> problem = std::nullopt) {
     Settings s;
-    s.catalog = catalog ? *catalog : config.app;
+    s.catalog = catalog ? *catalog : config.maintainer;
     s.drives = drive.map();
     s.problem = problem;
     return Open(s);
@@ -57,7 +57,7 @@ class WindowTest : public ServerTest {
   // A window laid out for a screen of the given dots per inch.
   std::unique_ptr<TF1> OpenAt(double dotsPerInch) {
     Settings s;
-    s.catalog = config.app;
+    s.catalog = config.maintainer;
     s.drives = drive.map();
     return Open(s, dotsPerInch);
   }

@@ -15,7 +15,7 @@ class CatalogList : public test::ServerTest {
   void SetUp() override {
     ServerTest::SetUp();
     if (HasFatalFailure()) return;
-    catalog = std::make_unique<Catalog>(config.app);
+    catalog = std::make_unique<Catalog>(config.maintainer);
   }
   Query& list() { return catalog->Zcad_arquivos; }
   QStringList Names() {
@@ -140,7 +140,7 @@ TEST_F(CatalogList, AWriteFindsItsRowByTheKeyOrByAllItsValues) {
   };
   for (const Case& c : cases) {
     RecreateTable();
-    catalog = std::make_unique<Catalog>(config.app);  // the key is read once per connection
+    catalog = std::make_unique<Catalog>(config.maintainer);  // the key is read once per connection
     if (*c.alter) admin->Execute(std::string("ALTER TABLE cad_arquivos ") + c.alter);
     admin->Execute(std::string("INSERT INTO cad_arquivos ") + c.rows);
     list().Open();

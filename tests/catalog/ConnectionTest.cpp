@@ -21,7 +21,7 @@ class CatalogConnection : public test::ServerTest {};
 TEST_F(CatalogConnection, TheLocalServerMarkerChoosesTheHost) {
   test::TempDrive d;
   PosixEnv env(d.map());
-  CatalogSettings remote = config.app;
+  CatalogSettings remote = config.maintainer;
   remote.host = "127.0.0.2";  // nothing listens there
   {
     Catalog catalog(remote);
@@ -41,7 +41,7 @@ TEST_F(CatalogConnection, TheLocalServerMarkerChoosesTheHost) {
 }
 
 TEST_F(CatalogConnection, ARefusedLoginNamesTheServersReasonButNotThePassword) {
-  CatalogSettings wrong = config.app;
+  CatalogSettings wrong = config.maintainer;
   wrong.password = "not-the-password-42";
   Catalog catalog(wrong);
   const std::string error = ErrorOf([&] { catalog.ZConnection1.Connect(); });
@@ -54,7 +54,7 @@ TEST_F(CatalogConnection, TheFirstOpenAfterAFailedStartConnects) {
   admin->Execute("GRANT SELECT, UPDATE ON arquivos.* TO 'flaky'@'127.0.0.1'");
   admin->Execute("ALTER USER 'flaky'@'127.0.0.1' ACCOUNT LOCK");
   Insert("a.exe", DateTime::Encode(2022, 1, 1));
-  CatalogSettings flaky = config.app;
+  CatalogSettings flaky = config.maintainer;
   flaky.user = "flaky";
   flaky.password = "flaky-pw";
   Catalog catalog(flaky);
@@ -75,7 +75,7 @@ TEST_F(CatalogConnection, ChangesTakeEffectAtOnceWhateverTheServersDefault) {
     ~Restore() { admin.Execute("SET GLOBAL init_connect = ''"); }
   } restore{*admin};
   Insert("a.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"));
-  Catalog catalog(config.app);
+  Catalog catalog(config.maintainer);
   catalog.Zcad_arquivos.Open();
   catalog.RowWriteBack("selecao", "S");
   EXPECT_EQ(Stored("a.exe", "selecao"), Value(QString("S")));  // seen from another connection
@@ -83,7 +83,7 @@ TEST_F(CatalogConnection, ChangesTakeEffectAtOnceWhateverTheServersDefault) {
 
 TEST_F(CatalogConnection, AConnectionKilledByTheServerIsMadeAgainOnce) {
   Insert("a.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"));
-  Catalog catalog(config.app);
+  Catalog catalog(config.maintainer);
   catalog.Zcad_arquivos.Open();
   const auto id = std::get<qint64>(catalog.ZConnection1.Execute("SELECT CONNECTION_ID()").rows[0][0]);
   admin->Execute("KILL CONNECTION " + std::to_string(id));
@@ -111,9 +111,10 @@ TEST_F(CatalogConnection, AnInsertWhoseAnswerWasLostIsStoredOnce) {
   for (const Case& c : cases) {
     const std::string where = std::string(c.table) + (c.cut == test::DroppingProxy::Cut::AfterTheServer ? ", after" : ", before");
     admin->Execute(std::string("DELETE FROM ") + c.table);
-    test::DroppingProxy proxy(config.app.host, config.app.port);
-    CatalogSettings relayed = config.app;
+    test::DroppingProxy proxy(config.maintainer.host, config.maintainer.port);
+    CatalogSettings relayed = config.maintainer;
     relayed.port = proxy.port();
+    relayed.sslMode = CatalogSettings::SslMode::Disabled;  // the relay reads the packets
     Connection connection(relayed);
     Query q("ztmp", connection,
             {{"nome", FieldType::String, 50, 50}, {"arquivo", FieldType::Blob, 0, 0},
@@ -152,7 +153,7 @@ TEST_F(CatalogConnection, AWriteThatMeetsARowLockGoesAgainUntilItLands) {
   Connection holder(config.admin);
   holder.Execute("START TRANSACTION");
   holder.Execute("SELECT * FROM cad_arquivos WHERE nome = 'a.exe' FOR UPDATE");
-  Catalog catalog(config.app);  // a new session: it takes the short timeout
+  Catalog catalog(config.maintainer);  // a new session: it takes the short timeout
   catalog.Zcad_arquivos.Open();
   const qint64 before = lockWaits();
   // Let go once the write's second wait has begun, so the first one has
@@ -175,9 +176,90 @@ TEST_F(CatalogConnection, AWriteThatMeetsARowLockGoesAgainUntilItLands) {
   EXPECT_EQ(Stored("a.exe", "selecao"), Value(QString("S")));
 }
 
+// The throwaway server serves TLS with a certificate for 127.0.0.1 and
+// localhost from its own CA. The same server is also reached as 127.0.0.2,
+// a name its certificate does not bear, through a relay.
+TEST_F(CatalogConnection, TheEncryptionIsWhatTheSettingsAsk) {
+  ASSERT_FALSE(config.workstation.sslCa.empty()) << "the test server serves no TLS";
+  test::TempDrive d;
+  const std::string otherCa = (d.root() / "other-ca.pem").string();
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=other -keyout " +
+                         (d.root() / "other-key.pem").string() + " -out " + otherCa + " 2>/dev/null")
+                            .c_str()),
+            0);
+  test::DroppingProxy otherName(config.workstation.host, config.workstation.port, "127.0.0.2");
+  using Mode = CatalogSettings::SslMode;
+  struct Case {
+    const char* name;
+    Mode mode;
+    std::string ca;
+    bool byOtherName;
+    const char* outcome;  // "clear", "encrypted", or the start of the refusal
+  } cases[] = {
+      {"disabled", Mode::Disabled, "", false, "clear"},
+      {"preferred", Mode::Preferred, "", false, "encrypted"},
+      {"required", Mode::Required, "", false, "encrypted"},
+      {"verify the CA", Mode::VerifyCa, config.workstation.sslCa, false, "encrypted"},
+      {"verify the CA, another name", Mode::VerifyCa, config.workstation.sslCa, true, "encrypted"},
+      {"verify the CA, a CA not the server's", Mode::VerifyCa, otherCa, false, "SQL Error: "},
+      {"verify the identity", Mode::VerifyIdentity, config.workstation.sslCa, false, "encrypted"},
+      {"verify the identity, another name", Mode::VerifyIdentity, config.workstation.sslCa, true, "SQL Error: "},
+      {"verify the identity, a CA not the server's", Mode::VerifyIdentity, otherCa, false, "SQL Error: "},
+  };
+  for (const Case& c : cases) {
+    CatalogSettings s = config.workstation;
+    s.sslMode = c.mode;
+    s.sslCa = c.ca;
+    if (c.byOtherName) s.host = "127.0.0.2", s.port = otherName.port();
+    Connection connection(s);
+    std::string cipher;
+    const std::string error = ErrorOf([&] { cipher = connection.Cipher(); });
+    if (std::string(c.outcome) == "clear") {
+      EXPECT_EQ(error, "no error") << c.name;
+      EXPECT_EQ(cipher, "") << c.name;
+    } else if (std::string(c.outcome) == "encrypted") {
+      EXPECT_EQ(error, "no error") << c.name;
+      EXPECT_NE(cipher, "") << c.name;
+    } else {
+      EXPECT_EQ(error.rfind(c.outcome, 0), 0u) << c.name << ": " << error;
+      EXPECT_GT(error.size(), std::string(c.outcome).size()) << c.name << ": the reason is said";
+      EXPECT_FALSE(connection.Connected()) << c.name;
+    }
+  }
+}
+
+// A server without TLS: a connection that requires it is refused with the
+// reason; one that only prefers it goes in clear.
+TEST_F(CatalogConnection, AServerWithoutTlsIsRefusedWhereTlsIsRequired) {
+  test::TempDrive d;
+  const std::string dir = (d.root() / "plain").string();
+  const std::string script = std::string(ZV_SOURCE_DIR) + "/scripts/mariadb";
+  ASSERT_EQ(std::system((script + " start " + dir + " --no-tls >/dev/null").c_str()), 0);
+  struct Stop {
+    std::string command;
+    ~Stop() { (void)!std::system(command.c_str()); }
+  } stop{script + " stop " + dir + " >/dev/null"};
+  const test::ServerConfig plain = test::ReadServerConfig(dir + "/zeredavarudeze.conf");
+  using Mode = CatalogSettings::SslMode;
+  for (const Mode mode : {Mode::Required, Mode::VerifyCa, Mode::VerifyIdentity}) {
+    CatalogSettings s = plain.workstation;
+    s.sslMode = mode;
+    s.sslCa = config.workstation.sslCa;
+    Connection connection(s);
+    const std::string error = ErrorOf([&] { connection.Connect(); });
+    EXPECT_EQ(error.rfind("SQL Error: ", 0), 0u) << static_cast<int>(mode) << ": " << error;
+    EXPECT_FALSE(connection.Connected());
+  }
+  CatalogSettings preferred = plain.workstation;
+  preferred.sslMode = Mode::Preferred;
+  Connection connection(preferred);
+  EXPECT_EQ(connection.Cipher(), "");
+  EXPECT_TRUE(connection.Connected());
+}
+
 TEST_F(CatalogConnection, AServerRestartBetweenTwoActionsDoesNotBreakTheNext) {
   Insert("a.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"));
-  Catalog catalog(config.app);
+  Catalog catalog(config.maintainer);
   catalog.Zcad_arquivos.Open();
   admin.reset();
   const std::string dir = config.file.substr(0, config.file.rfind('/'));

@@ -232,7 +232,7 @@ TEST_F(Download, AWriteThatFailsMidwayLeavesTheOldFileAndTheFlagS) {
   // program itself must survive the limit.
   const int code = test::RunWithFileSizeLimit(64 * 1024, [&] {
     PosixEnv env(ws->drive.map());
-    Catalog catalog(config.app);
+    Catalog catalog(config.maintainer);
     test::MemoryPane log;
     test::ScriptedPump pump;
     QString destino = "c:\\tarnvale\\", upload;

@@ -25,7 +25,7 @@ TEST_F(TwoWorkstations, ShareTheFlagsOfTheOneCatalog) {
   Insert("ajuda.hlp", DateTime::Encode(2022, 11, 1, 7, 30), qint64(4), Value{}, QByteArray("help"));
   Insert("velkor.dll", DateTime::Encode(2022, 12, 10, 8, 0), qint64(3), QString("N"), QByteArray("dll"));
   Insert("velkor.exe", DateTime::Encode(2022, 12, 14, 9, 41), qint64(3), QString("S"), QByteArray("exe"));
-  Workstation one(config.app), two(config.app);
+  Workstation one(config.workstation), two(config.workstation);
   one.Start();
   two.Start();
 
@@ -51,7 +51,7 @@ TEST_F(TwoWorkstations, EachDownloadsWhatItsOwnCopyNeeds) {
   Insert("prog.exe", t, qint64(8), QString("N"), QByteArray("new prog"));
   Insert("lib.dll", t, qint64(7), QString("N"), QByteArray("new lib"));
   Insert("sentinela.exe", DateTime::Encode(2022, 1, 1), qint64(1), QString("N"), QByteArray("s"));
-  Workstation a(config.app), b(config.app);
+  Workstation a(config.workstation), b(config.workstation);
   a.drive.File(a.Local("prog.exe"), "A's prog", t);                             // current on A
   a.drive.File(a.Local("lib.dll"), "A's old lib", DateTime::Encode(2022, 6, 1));  // stale on A
   b.drive.File(b.Local("lib.dll"), "B's lib", t);                               // current on B

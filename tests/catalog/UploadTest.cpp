@@ -20,6 +20,7 @@ class Upload : public test::WorkstationTest {
   void SetUp() override {
     WorkstationTest::SetUp();
     if (HasFatalFailure()) return;
+    ws = std::make_unique<Workstation>(config.maintainer);  // the upload is the maintainer's
     ws->drive.Folder(ws->Upload());
     ws->Start();
   }
@@ -131,6 +132,30 @@ TEST_F(Upload, TwoFilesThatShareTheStoredNameStopAtTheSecond) {
   EXPECT_EQ(Stored(QString::fromStdString(common), "arquivo"), Value(QByteArray("first")));
 }
 
+// The workstations' account may read the catalog and write the flag, no
+// more: its upload is refused by the server, and the catalog stays.
+TEST_F(Upload, TheWorkstationsAccountMayNotUpload) {
+  Insert("velkor.exe", DateTime::Encode(2020, 1, 1), qint64(3), QString("N"), QByteArray("old"));
+  ws = std::make_unique<Workstation>(config.workstation);
+  ws->drive.Folder(ws->Upload());
+  ws->Start();
+  struct Case {
+    const char* file;
+    const char* refusal;
+  } cases[] = {
+      {"novo.dll", "SQL Error: INSERT command denied to user 'velkor'"},
+      {"velkor.exe", "SQL Error: UPDATE command denied to user 'velkor'"},
+  };
+  for (const Case& c : cases) {
+    test::fs::remove_all(ws->Upload());
+    Put(c.file, "new content");
+    const std::string error = ErrorOf([&] { ws->upload.Run(); });
+    EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << c.file << ": " << error;
+    EXPECT_EQ(Count(), 1) << c.file;
+    EXPECT_EQ(Stored("velkor.exe", "arquivo"), Value(QByteArray("old"))) << c.file;
+  }
+}
+
 TEST_F(Upload, AMissingUploadFolderIsTheListingsError) {
   test::fs::remove_all(ws->Upload());
   ws->log.lines = {"old"};
@@ -170,7 +195,7 @@ TEST_F(Upload, ARaisedPacketLimitTakesBigFiles) {
   std::string big(17 << 20, '\0');
   for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i / 4096);
   Put("grande.bin", big);
-  Workstation fresh(config.app);  // connects after the change
+  Workstation fresh(config.maintainer);  // connects after the change
   fresh.drive.Folder(fresh.Upload());
   fresh.drive.File(fresh.Upload("grande.bin"), big, DateTime::Encode(2022, 1, 1, 1, 1));
   fresh.Start();
@@ -183,7 +208,7 @@ TEST_F(Upload, UploadedFilesComeDownWithTheSameBytesAndMinuteTime) {
   Put("velkor.exe", "executable bytes", DateTime::Encode(2022, 12, 14, 9, 41, 37));
   Put("velkor.dll", std::string(70'000, 'd'), DateTime::Encode(2022, 12, 13, 8, 0, 5));
   ws->upload.Run();
-  Workstation station(config.app);
+  Workstation station(config.maintainer);
   station.Start();
   station.check.VerificaArquivos();
   EXPECT_TRUE(station.downloadEnabled);

@@ -13,7 +13,7 @@ class WorkQuery : public test::ServerTest {
   void SetUp() override {
     ServerTest::SetUp();
     if (HasFatalFailure()) return;
-    catalog = std::make_unique<Catalog>(config.app);
+    catalog = std::make_unique<Catalog>(config.maintainer);
   }
   Query& ztmp() { return catalog->ztmp; }
   void Find(const QString& nome) {

@@ -32,7 +32,8 @@ class WorkstationTest : public ServerTest {
   void SetUp() override {
     ServerTest::SetUp();
     if (HasFatalFailure()) return;
-    ws = std::make_unique<Workstation>(config.app);
+    // The workstations' account: it reads the catalog and writes the flag.
+    ws = std::make_unique<Workstation>(config.workstation);
   }
   // The entry's flag as the server holds it.
   QString Flag(const QString& nome) {

@@ -32,13 +32,14 @@ class Headless : public test::ServerTest {
   void SetUp() override {
     ServerTest::SetUp();
     if (HasFatalFailure()) return;
-    WriteSettings(config.app.password);
+    WriteSettings(config.workstation.password);
   }
 
   void WriteSettings(const std::string& password, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
     std::ofstream(settings_, std::ios::trunc)
-        << "[catalog]\nhost=" << config.app.host << "\nport=" << config.app.port << "\nuser=" << config.app.user
-        << "\npassword=" << password << "\n[drives]\nc=" << d.C().string() << "\n";
+        << "[catalog]\nhost=" << config.workstation.host << "\nport=" << config.workstation.port << "\nuser=" << config.workstation.user
+        << "\npassword=" << password << "\nssl-mode=VERIFY_IDENTITY\nssl-ca=" << config.workstation.sslCa
+        << "\n[drives]\nc=" << d.C().string() << "\n";
     fs::permissions(settings_, perms);
   }
 
@@ -141,7 +142,7 @@ TEST_F(Headless, ARunThatCannotBeMadeSaysWhyWithoutThePassword) {
     QString message;
   } cases[] = {
       {"refused login", "wrong-pw-4711", fs::perms::owner_read | fs::perms::owner_write, "SQL Error: Access denied"},
-      {"settings others may read", config.app.password, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+      {"settings others may read", config.workstation.password, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
        "The settings file \"" + QString::fromStdString(settings_.string()) + "\" holds the catalog password"},
   };
   for (const Case& c : cases) {
@@ -159,7 +160,7 @@ TEST_F(Headless, ARunThatCannotBeMadeSaysWhyWithoutThePassword) {
   EXPECT_TRUE(RecordedLines().last().startsWith("Erro: "));
 
   // A check that fails: the catalog table is gone.
-  WriteSettings(config.app.password);
+  WriteSettings(config.workstation.password);
   admin->Execute("DROP TABLE cad_arquivos");
   for (const char* option : {"--unattended", "--check"}) {
     const test::Ran ran = Run({option});

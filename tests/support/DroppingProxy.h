@@ -27,11 +27,13 @@ class DroppingProxy {
  public:
   enum class Cut { None, BeforeTheServer, AfterTheServer };
 
-  DroppingProxy(const std::string& host, unsigned port) : host_(host), port_(port) {
+  // Listens on `listenOn`, any address of the loopback range.
+  DroppingProxy(const std::string& host, unsigned port, const std::string& listenOn = "127.0.0.1")
+      : host_(host), port_(port) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, listenOn.c_str(), &addr.sin_addr);
     socklen_t len = sizeof addr;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
