@@ -12,6 +12,10 @@ const QCommandLineOption kUnattended("unattended",
 const QCommandLineOption kCheck("check",
                                 "Compare the catalog with the local copies and print the name of each "
                                 "entry that is due; change nothing.");
+const QCommandLineOption kGenerateKey("generate-signing-key",
+                                      "Write a new signing key pair: the secret key into FILE (mode 600), the "
+                                      "public key on standard output, as the workstations' settings take it.",
+                                      "FILE");
 const QCommandLineOption kHelp(QStringList{"h", "help"}, "Show this help and exit.");
 const QCommandLineOption kVersion("version", "Show the version and exit.");
 
@@ -26,7 +30,7 @@ constexpr char kDescription[] =
 
 void Declare(QCommandLineParser& parser) {
   parser.setApplicationDescription(QString::fromUtf8(kDescription));
-  parser.addOptions({kUnattended, kCheck, kHelp, kVersion});
+  parser.addOptions({kUnattended, kCheck, kGenerateKey, kHelp, kVersion});
 }
 
 }  // namespace
@@ -45,7 +49,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.error = "Unexpected argument '" + parser.positionalArguments().first() + "'.";
     return line;
   }
-  const int modes = parser.isSet(kUnattended) + parser.isSet(kCheck) + parser.isSet(kHelp) + parser.isSet(kVersion);
+  const int modes = parser.isSet(kUnattended) + parser.isSet(kCheck) + parser.isSet(kGenerateKey) +
+                    parser.isSet(kHelp) + parser.isSet(kVersion);
   if (modes > 1) {
     line.mode = CommandLine::Mode::Wrong;
     line.error = "Give one option at most.";
@@ -57,6 +62,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.mode = CommandLine::Mode::Unattended;
   } else if (parser.isSet(kCheck)) {
     line.mode = CommandLine::Mode::Check;
+  } else if (parser.isSet(kGenerateKey)) {
+    line.mode = CommandLine::Mode::GenerateSigningKey;
+    line.keyFile = parser.value(kGenerateKey);
   }
   return line;
 }
@@ -68,6 +76,8 @@ QString HelpText() {
   return parser.helpText().replace(QRegularExpression("^Usage: \\S+"), "Usage: zeredavarudeze");
 }
 
-QString UsageLine() { return "Usage: zeredavarudeze [--unattended | --check | --help | --version]"; }
+QString UsageLine() {
+  return "Usage: zeredavarudeze [--unattended | --check | --generate-signing-key FILE | --help | --version]";
+}
 
 }  // namespace zv

@@ -7,8 +7,9 @@ namespace zv {
 
 // What the command line asks for. No argument: the window.
 struct CommandLine {
-  enum class Mode { Window, Unattended, Check, Help, Version, Wrong };
+  enum class Mode { Window, Unattended, Check, GenerateSigningKey, Help, Version, Wrong };
   Mode mode = Mode::Window;
+  QString keyFile;  // for GenerateSigningKey
   QString error;  // for Wrong: what is wrong with it
 };
 

@@ -64,6 +64,7 @@ int RunUnattended(ProgramParts& parts, std::FILE* out, std::FILE* err) {
     return kCouldNotRun;
   }
   log.Note(OutcomeLine(outcome.taken, outcome.updated, static_cast<int>(due.size())));
+  for (const QString& refusal : outcome.refused) std::fprintf(err, "%s\n", refusal.toUtf8().constData());
   for (const QString& nome : due) std::fprintf(err, "%s\n", nome.toUtf8().constData());
   return due.isEmpty() ? kCurrent : kDue;
 }

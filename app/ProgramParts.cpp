@@ -10,8 +10,9 @@ ProgramParts::ProgramParts(Env& env, const Settings& settings)
       settingsProblem(settings.problem),
       catalog(settings.catalog),
       check(env, catalog),
-      download(env, catalog, QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
-      upload(env, catalog),
+      download(env, catalog, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+               settings.signing.publicKey),
+      upload(env, catalog, settings.signing.secretKeyFile),
       deletion(env),
       scan(env, deletion) {}
 

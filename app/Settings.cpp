@@ -57,6 +57,8 @@ Settings LoadSettings(const std::string& file) {
     }
   }
 
+  s.signing.publicKey = Text(ini, "signing/public-key");
+  s.signing.secretKeyFile = Text(ini, "signing/secret-key-file");
   ini.beginGroup("drives");
   for (const QString& key : ini.childKeys()) {
     if (key.size() != 1 || !key[0].isLetter() || key[0].unicode() > 127) continue;
@@ -72,6 +74,10 @@ Settings LoadSettings(const std::string& file) {
   }
   // A mode nobody can tell the meaning of connects nowhere.
   if (wrongSslMode && !s.problem) s.problem = wrongSslMode;
+  // A key that is not one would refuse every entry without saying why.
+  if (!s.signing.publicKey.empty() && !IsPublicKey(s.signing.publicKey) && !s.problem) {
+    s.problem = "The settings file \"" + file + "\" has a public-key that is not an Ed25519 public key";
+  }
   return s;
 }
 

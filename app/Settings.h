@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalog/CatalogSettings.h"
+#include "catalog/Signing.h"
 #include "system/DriveMap.h"
 
 namespace zv {
@@ -11,9 +12,11 @@ namespace zv {
 // The site's settings: one INI file.
 //   [catalog] host, port, user, password, ssl-mode, ssl-ca, ssl-cert, ssl-key
 //   [drives]  one key per drive letter, the host folder that stands for it
+//   [signing] public-key (workstations), secret-key-file (the maintainer)
 struct Settings {
   std::string file;
   CatalogSettings catalog;
+  SigningSettings signing;
   DriveMap drives;
   // Why the settings cannot be used as they are (the password is then left
   // out); start-up reports it.

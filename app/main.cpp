@@ -11,7 +11,9 @@
 #include "app/Settings.h"
 #include "app/TF1.h"
 #include "grid/ImageList.h"
+#include "catalog/Signing.h"
 #include "shell/ErrorBox.h"
+#include "system/HostFiles.h"
 #include "system/PosixEnv.h"
 
 namespace {
@@ -67,6 +69,17 @@ int main(int argc, char* argv[]) {
     case zv::CommandLine::Mode::Version:
       std::printf("zeredavarudeze %s\n", ZV_VERSION);
       return 0;
+    case zv::CommandLine::Mode::GenerateSigningKey: {
+      const zv::KeyPair pair = zv::GenerateKeyPair();
+      std::string error;
+      if (!zv::WriteNewPrivateHostFile(line.keyFile.toStdString(), pair.secretKey + "\n", error)) {
+        std::fprintf(stderr, "zeredavarudeze: %s\n", error.c_str());
+        return zv::kCouldNotRun;
+      }
+      std::printf("# the workstations' settings take the public key:\n[signing]\npublic-key=%s\n",
+                  pair.publicKey.c_str());
+      return 0;
+    }
     default:
       break;
   }

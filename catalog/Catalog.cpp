@@ -35,6 +35,18 @@ std::vector<std::pair<QString, DateTime>> Catalog::NamesAndTimes() {
   return entries;
 }
 
+std::optional<QByteArray> Catalog::SignatureOf(const QString& nome) {
+  const ResultSet r = ZConnection1.Execute("select assinatura from cad_assinaturas where nome = ?", {nome});
+  if (r.rows.empty()) return std::nullopt;
+  const auto* bytes = std::get_if<QByteArray>(&r.rows[0][0]);
+  return bytes ? *bytes : QByteArray();
+}
+
+void Catalog::StoreSignature(const QString& nome, const QByteArray& signature) {
+  ZConnection1.Execute("replace into cad_assinaturas (nome, assinatura) values (?, ?)", {nome, signature},
+                       Connection::Resend::Never);
+}
+
 void Catalog::ChooseServerAndConnect(Env& env) {
   ZConnection1.Disconnect();
   ZConnection1.SetHost(env.FileExists(kLocalServerMarker) ? kLocalHost : remoteHost_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,11 @@ class Catalog {
   // Every entry's name and catalog time, newest first, read apart from the
   // catalog list (which the grids show as they are).
   std::vector<std::pair<QString, DateTime>> NamesAndTimes();
+
+  // The entry's signature as stored beside it; nothing when it has none.
+  std::optional<QByteArray> SignatureOf(const QString& nome);
+  // Stores (or replaces) the entry's signature.
+  void StoreSignature(const QString& nome, const QByteArray& signature);
 
   // Chooses the server by the local-server marker and connects.
   void ChooseServerAndConnect(Env& env);

@@ -1,13 +1,15 @@
 #include "catalog/DownloadDue.h"
 
 #include "catalog/LocalCopy.h"
+#include "catalog/Signing.h"
 #include "system/Texts.h"
 
 namespace zv {
 
 DownloadDue::Outcome DownloadDue::Run() {
   CatalogWindow& w = window();
-  Outcome outcome;
+  outcome_ = Outcome{};
+  Outcome& outcome = outcome_;
   Query& list = catalog_.Zcad_arquivos;
   // The flags as the server holds them now, from the newest entry.
   list.SetText(Catalog::ListText());
@@ -23,9 +25,6 @@ DownloadDue::Outcome DownloadDue::Run() {
     if (IsPlainFileName(name) && CopyIsDue(env_, w.PastaDestino, nome, list.FieldByName("data").AsDateTime())) {
       w.Memo1.Append("Baixando arquivo [" + nome + "]");
       w.Memo1.Repaint();
-      const bool itself = LowerAZ(name) == "zeredavarudeze.exe" ||
-                          EqualsIgnoringCaseAZ(name, ownExecutable_.toStdString());
-      if (!itself) env_.TerminateProcesses(name);
       BaixaArquivo(nome);
       ++outcome.taken;
       if (list.FieldByName("selecao").AsString() == "N") ++outcome.updated;
@@ -50,7 +49,18 @@ void DownloadDue::BaixaArquivo(const QString& nome) {
     outcome = "S";
   } else if (!IsPlainFileName(nome.toStdString())) {
     outcome = "S";  // a drive or folder part: no file of the folder is written
+  } else if (const QString why = Unverified(); !why.isEmpty()) {
+    // Not installed, and no program ended for it.
+    outcome = "S";
+    w.Memo1.Append(nome + ": " + why);
+    outcome_.refused << nome + ": " + why;
   } else {
+    // Only now, with the content verified and at hand, the programs of that
+    // name are ended, and never the utility itself.
+    const std::string name = nome.toStdString();
+    if (LowerAZ(name) != "zeredavarudeze.exe" && !EqualsIgnoringCaseAZ(name, ownExecutable_.toStdString())) {
+      env_.TerminateProcesses(name);
+    }
     try {
       const std::string path = (w.PastaDestino + nome).toStdString();
       ztmp.FieldByName("arquivo").SaveToFile(env_, path);
@@ -61,6 +71,19 @@ void DownloadDue::BaixaArquivo(const QString& nome) {
     }
   }
   catalog_.RowWriteBack("selecao", outcome);
+}
+
+QString DownloadDue::Unverified() {
+  if (publicKey_.empty()) return QString();
+  Query& ztmp = catalog_.ztmp;
+  const QString stored = ztmp.FieldByName("nome").AsString();
+  const std::optional<QByteArray> signature = catalog_.SignatureOf(stored);
+  if (!signature) return QString::fromUtf8("sem assinatura");
+  if (!EntrySignedBy(publicKey_, stored, ztmp.FieldByName("data").AsDateTime(), ztmp.FieldByName("arquivo").AsBytes(),
+                     *signature)) {
+    return QString::fromUtf8("assinatura inválida");
+  }
+  return QString();
 }
 
 }  // namespace zv

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <string>
 
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWindow.h"
@@ -20,22 +22,30 @@ class DownloadDue : public WindowBound<CatalogWindow> {
  public:
   // `ownExecutable`: the file name of the running program, for which no
   // process is ever terminated.
-  DownloadDue(Env& env, Catalog& catalog, QString ownExecutable)
-      : env_(env), catalog_(catalog), ownExecutable_(std::move(ownExecutable)) {}
+  // With `publicKey`, an entry is installed only when its signature is the
+  // key's over its name, time and content.
+  DownloadDue(Env& env, Catalog& catalog, QString ownExecutable, std::string publicKey = {})
+      : env_(env), catalog_(catalog), ownExecutable_(std::move(ownExecutable)), publicKey_(std::move(publicKey)) {}
 
   // What one run did: the entries it took and those of them it wrote.
   struct Outcome {
     int taken = 0;
     int updated = 0;
+    QStringList refused;  // "<name>: assinatura inválida" / "sem assinatura"
   };
   Outcome Run();
   // One entry; the catalog list must stand on its row.
   void BaixaArquivo(const QString& nome);
 
  private:
+  // Why the fetched entry may not be installed; "" when it may.
+  QString Unverified();
+
   Env& env_;
   Catalog& catalog_;
   QString ownExecutable_;
+  std::string publicKey_;
+  Outcome outcome_;
 };
 
 }  // namespace zv

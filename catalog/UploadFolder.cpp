@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "catalog/DatabaseError.h"
+#include "catalog/Signing.h"
+#include "system/HostFiles.h"
 
 namespace zv {
 
@@ -12,6 +14,11 @@ void UploadFolder::Run() {
   // The names are taken once; nothing that runs while messages are handled
   // changes them.
   const std::vector<std::string> names = env_.ListFolder(w.PastaUpload.toStdString(), "*.*");
+  secretKey_.clear();
+  if (!secretKeyFile_.empty()) {
+    std::string error;
+    if (!ReadPrivateHostFile(secretKeyFile_, secretKey_, error)) throw Error(error);
+  }
   maxPacket_ = -1;
   storedNames_.clear();
   for (const std::string& name : names) CarregaArquivo(QString::fromStdString(name));
@@ -51,11 +58,38 @@ void UploadFolder::CarregaArquivo(const QString& nome) {
   ztmp.FieldByName("data").SetAsDateTime(data);
   ztmp.FieldByName("tamanho").SetAsInteger(tamanho);
   ztmp.FieldByName("arquivo").LoadFromFile(env_, path);
-  ztmp.Post();
-  ztmp.ApplyUpdates();
-  ztmp.CommitUpdates();
+  WriteBack(ztmp.FieldByName("nome").AsString(), data);
   catalog_.Zcad_arquivos.Refresh();
   w.pump.HandlePendingMessages();
+}
+
+// The row, and with a signing key its signature, which covers the name as
+// stored, the time and the content; both or neither.
+void UploadFolder::WriteBack(const QString& storedName, DateTime data) {
+  Query& ztmp = catalog_.ztmp;
+  if (secretKey_.empty()) {
+    ztmp.Post();
+    ztmp.ApplyUpdates();
+    ztmp.CommitUpdates();
+    return;
+  }
+  const QByteArray signature = SignEntry(secretKey_, storedName, data, ztmp.FieldByName("arquivo").AsBytes());
+  Connection& connection = catalog_.ZConnection1;
+  connection.Execute("START TRANSACTION", {}, Connection::Resend::Never);
+  try {
+    ztmp.Post();
+    ztmp.ApplyUpdates();
+    ztmp.CommitUpdates();
+    catalog_.StoreSignature(storedName, signature);
+    connection.Execute("COMMIT", {}, Connection::Resend::Never);
+  } catch (...) {
+    try {
+      connection.Execute("ROLLBACK", {}, Connection::Resend::Never);
+    } catch (...) {
+      // the session is gone, and its transaction with it
+    }
+    throw;
+  }
 }
 
 // Refuses, before any database work, a file that the size column cannot

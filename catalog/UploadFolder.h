@@ -16,7 +16,10 @@ namespace zv {
 // adding new entries and replacing existing ones.
 class UploadFolder : public WindowBound<CatalogWindow> {
  public:
-  UploadFolder(Env& env, Catalog& catalog) : env_(env), catalog_(catalog) {}
+  // With `secretKeyFile`, every entry is stored with its signature, in one
+  // transaction.
+  UploadFolder(Env& env, Catalog& catalog, std::string secretKeyFile = {})
+      : env_(env), catalog_(catalog), secretKeyFile_(std::move(secretKeyFile)) {}
 
   void Run();
   void CarregaArquivo(const QString& nome);
@@ -24,8 +27,12 @@ class UploadFolder : public WindowBound<CatalogWindow> {
  private:
   void CheckFitsTheCatalog(const std::string& path, std::int64_t length);
 
+  void WriteBack(const QString& storedName, DateTime data);
+
   Env& env_;
   Catalog& catalog_;
+  std::string secretKeyFile_;
+  std::string secretKey_;  // read once per upload
   std::int64_t maxPacket_ = -1;                 // the server's, read once per upload
   std::map<QString, std::string> storedNames_;  // of this upload: name as stored -> file
 };

@@ -10,4 +10,11 @@ namespace zv {
 // others have any right to it).
 bool HostFileOpenToOthers(const std::string& hostPath);
 
+// Reads a file that must be private (a secret key): false, with the reason,
+// when others may reach it or it cannot be read.
+bool ReadPrivateHostFile(const std::string& hostPath, std::string& content, std::string& error);
+// Makes a new private file (mode 600) with the content; an existing file is
+// left alone and refused.
+bool WriteNewPrivateHostFile(const std::string& hostPath, const std::string& content, std::string& error);
+
 }  // namespace zv

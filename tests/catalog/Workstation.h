@@ -18,7 +18,8 @@ struct WorkstationDrive {
 };
 
 struct Workstation : WorkstationDrive, CatalogStation {
-  explicit Workstation(const CatalogSettings& settings) : CatalogStation(settings, drive.map()) {
+  explicit Workstation(const CatalogSettings& settings, const SigningSettings& signing = {})
+      : CatalogStation(settings, drive.map(), signing) {
     drive.Folder(drive.C("tarnvale"));
   }
 

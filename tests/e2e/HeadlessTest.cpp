@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "catalog/Signing.h"
 #include "support/RunProgram.h"
 #include "support/TempDrive.h"
 #include "support/TestServer.h"
@@ -205,10 +206,30 @@ TEST_F(Headless, TheDryRunNamesWhatIsDueAndChangesNothing) {
   EXPECT_EQ(current.out, "");
 }
 
+TEST_F(Headless, ANewSigningKeyPairSignsAndVerifies) {
+  const fs::path keyFile = d.root() / "site.key";
+  const test::Ran ran = Run({"--generate-signing-key", keyFile.string()});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const QRegularExpression line("^public-key=([A-Za-z0-9+/]{43}=)$", QRegularExpression::MultilineOption);
+  const auto m = line.match(QString::fromStdString(ran.out));
+  ASSERT_TRUE(m.hasMatch()) << ran.out;
+  EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string secret = QString::fromStdString(TempDrive::Read(keyFile)).trimmed().toStdString();
+  EXPECT_EQ(ran.out.find(secret), std::string::npos);
+  const DateTime t = DateTime::Encode(2022, 12, 14, 10, 15);
+  const QByteArray signature = SignEntry(secret, "velkor.exe", t, "content");
+  EXPECT_TRUE(EntrySignedBy(m.captured(1).toStdString(), "velkor.exe", t, "content", signature));
+  EXPECT_FALSE(EntrySignedBy(m.captured(1).toStdString(), "velkor.exe", t, "contents", signature));
+  // An existing file is never overwritten.
+  const test::Ran again = Run({"--generate-signing-key", keyFile.string()});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(QString::fromStdString(TempDrive::Read(keyFile)).trimmed().toStdString(), secret);
+}
+
 TEST_F(Headless, HelpVersionAndAWrongCommandLine) {
   const test::Ran help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--unattended", "--check", "--help", "--version"}) {
+  for (const char* option : {"--unattended", "--check", "--generate-signing-key", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   // The man page says what --help says: each option's text, and the exit
@@ -216,14 +237,14 @@ TEST_F(Headless, HelpVersionAndAWrongCommandLine) {
   QString man = QString::fromStdString(TempDrive::Read(ZV_MAN_PAGE));
   man.remove(QRegularExpression("^\\.[A-Z]+ ?", QRegularExpression::MultilineOption)).replace("\\-", "-");
   const auto words = [](QString text) { return text.replace(QRegularExpression("[\\s,;]+"), " ").trimmed(); };
-  const QRegularExpression option("^  (-h, )?--([a-z]+) +(.*)$");
+  const QRegularExpression option("^  (-h, )?--([a-z-]+)( <[A-Z]+>)? +(.*)$");
   QString described;
   for (const QString& line : Lines(help.out)) {
     if (const auto m = option.match(line); m.hasMatch()) {
       if (!described.isEmpty()) {
         EXPECT_TRUE(words(man).contains(words(described))) << described.toStdString();
       }
-      described = m.captured(3);
+      described = m.captured(4);
     } else if (!described.isEmpty() && line.startsWith("   ")) {
       described += " " + line.trimmed();
     }

@@ -5,6 +5,7 @@
 // lent the panes and folder fields as the window lends its own.
 
 #include "catalog/DownloadDue.h"
+#include "catalog/Signing.h"
 #include "catalog/UpdateCheck.h"
 #include "catalog/UploadFolder.h"
 #include "support/MemoryPanes.h"
@@ -13,9 +14,9 @@
 namespace zv::test {
 
 struct CatalogStation {
-  CatalogStation(const CatalogSettings& settings, const DriveMap& drives)
-      : env(drives), catalog(settings), check(env, catalog), download(env, catalog, "zeredavarudeze"),
-        upload(env, catalog) {
+  CatalogStation(const CatalogSettings& settings, const DriveMap& drives, const SigningSettings& signing = {})
+      : env(drives), catalog(settings), check(env, catalog),
+        download(env, catalog, "zeredavarudeze", signing.publicKey), upload(env, catalog, signing.secretKeyFile) {
     PastaDestino = "c:\\tarnvale\\";
     PastaUpload = "x:\\tarnvale\\aapendrive\\";
     const CatalogWindow window{log, pump, PastaDestino, PastaUpload,

@@ -17,6 +17,7 @@ inline void RecreateCatalogTable(Connection& admin, const std::string& schemaFil
   std::string schema((std::istreambuf_iterator<char>(in)), {});
   schema = schema.substr(schema.find("CREATE"));
   admin.Execute(schema.substr(0, schema.find(';')));
+  admin.Execute("DELETE FROM cad_assinaturas");
 }
 
 }  // namespace zv::test

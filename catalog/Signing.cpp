@@ -1,0 +1,89 @@
+#include "catalog/Signing.h"
+
+#include <sodium.h>
+
+#include <vector>
+
+#include "system/Errors.h"
+
+namespace zv {
+namespace {
+
+void Ready() {
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) throw Error("The signing library cannot start");
+}
+
+std::string Base64(const unsigned char* bytes, size_t n) {
+  std::string text(sodium_base64_encoded_len(n, sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), bytes, n, sodium_base64_VARIANT_ORIGINAL);
+  text.resize(text.find('\0'));
+  return text;
+}
+
+std::optional<std::vector<unsigned char>> FromBase64(const std::string& text, size_t expected) {
+  std::vector<unsigned char> bytes(expected);
+  size_t n = 0;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), " \t\r\n", &n, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      n != expected) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// What is signed: the three parts, each told apart from the next, so that
+// no part can be shifted into another.
+void Feed(crypto_sign_state& state, const QString& nome, DateTime data, const QByteArray& content) {
+  const QByteArray head = "zeredavarudeze entry v1\n" + nome.toUtf8() + '\0' +
+                          QByteArray::number(static_cast<qlonglong>(data.Milliseconds())) + '\0' +
+                          QByteArray::number(content.size()) + '\0';
+  crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(head.constData()),
+                     static_cast<unsigned long long>(head.size()));
+  crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(content.constData()),
+                     static_cast<unsigned long long>(content.size()));
+}
+
+}  // namespace
+
+KeyPair GenerateKeyPair() {
+  Ready();
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk[crypto_sign_SECRETKEYBYTES];
+  crypto_sign_keypair(pk, sk);
+  KeyPair pair{Base64(pk, sizeof pk), Base64(sk, sizeof sk)};
+  sodium_memzero(sk, sizeof sk);
+  return pair;
+}
+
+bool IsPublicKey(const std::string& publicKey) {
+  Ready();
+  return FromBase64(publicKey, crypto_sign_PUBLICKEYBYTES).has_value();
+}
+
+QByteArray SignEntry(const std::string& secretKey, const QString& nome, DateTime data, const QByteArray& content) {
+  Ready();
+  auto sk = FromBase64(secretKey, crypto_sign_SECRETKEYBYTES);
+  if (!sk) throw Error("The signing key is not an Ed25519 secret key");
+  crypto_sign_state state;
+  crypto_sign_init(&state);
+  Feed(state, nome, data, content);
+  QByteArray signature(crypto_sign_BYTES, '\0');
+  crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(signature.data()), nullptr, sk->data());
+  sodium_memzero(sk->data(), sk->size());
+  return signature;
+}
+
+bool EntrySignedBy(const std::string& publicKey, const QString& nome, DateTime data, const QByteArray& content,
+                   const QByteArray& signature) {
+  Ready();
+  const auto pk = FromBase64(publicKey, crypto_sign_PUBLICKEYBYTES);
+  if (!pk || signature.size() != crypto_sign_BYTES) return false;
+  crypto_sign_state state;
+  crypto_sign_init(&state);
+  Feed(state, nome, data, content);
+  QByteArray copy = signature;
+  return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char*>(copy.data()), pk->data()) == 0;
+}
+
+}  // namespace zv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "system/DateTime.h"
+
+namespace zv {
+
+// Signed entries, for a site that wants them: the maintainer's Ed25519
+// secret key signs each uploaded entry's stored name, catalog time and
+// content together, so that a signature cannot be moved to another entry
+// or another time; every workstation holds the public key and installs
+// nothing whose signature does not match.
+struct SigningSettings {
+  std::string publicKey;      // base64, in the workstations' settings
+  std::string secretKeyFile;  // the maintainer's: a private file
+};
+
+struct KeyPair {
+  std::string publicKey;  // base64
+  std::string secretKey;  // base64
+};
+KeyPair GenerateKeyPair();
+
+// The signature (64 bytes) of the entry; throws Error for a key that is not
+// one.
+QByteArray SignEntry(const std::string& secretKey, const QString& nome, DateTime data, const QByteArray& content);
+// Whether the signature is the key's over the entry; false for a key or a
+// signature that is not one.
+bool EntrySignedBy(const std::string& publicKey, const QString& nome, DateTime data, const QByteArray& content,
+                   const QByteArray& signature);
+// Whether the text is a public key (base64 of 32 bytes).
+bool IsPublicKey(const std::string& publicKey);
+
+}  // namespace zv
