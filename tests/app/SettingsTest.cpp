@@ -99,5 +99,37 @@ TEST(SettingsFile, APasswordOthersMayReadIsNotUsed) {
   EXPECT_FALSE(LoadSettings(file.string()).problem.has_value());
 }
 
+TEST(SettingsFile, EncryptionAndSigningSettings) {
+  test::TempDrive d;
+  const std::string key = GenerateKeyPair().publicKey;
+  struct Case {
+    std::string text;
+    CatalogSettings::SslMode mode;
+    const char* problem;  // the start of the refusal, or ""
+  } cases[] = {
+      {"[catalog]\nhost=h\n", CatalogSettings::SslMode::Preferred, ""},
+      {"[catalog]\nhost=h\nssl-mode=verify_identity\nssl-ca=/ca.pem\nssl-cert=/c.pem\nssl-key=/k.pem\n"
+       "[signing]\npublic-key=" + key + "\nsecret-key-file=/s.key\n",
+       CatalogSettings::SslMode::VerifyIdentity, ""},
+      {"[catalog]\nhost=h\nssl-mode=DISABLED\n", CatalogSettings::SslMode::Disabled, ""},
+      {"[catalog]\nhost=h\nssl-mode=ALWAYS\n", CatalogSettings::SslMode::Preferred, "The settings file"},
+      {"[catalog]\nhost=h\n[signing]\npublic-key=not-a-key\n", CatalogSettings::SslMode::Preferred,
+       "The settings file"},
+  };
+  for (const Case& c : cases) {
+    const auto file = Write(d.root() / "s.conf", c.text, kPrivate);
+    const Settings s = LoadSettings(file.string());
+    EXPECT_EQ(s.catalog.sslMode, c.mode) << c.text;
+    EXPECT_EQ(s.problem.value_or("").rfind(c.problem, 0), 0u) << c.text;
+    EXPECT_EQ(s.problem.has_value(), *c.problem != '\0') << c.text;
+  }
+  const Settings full = LoadSettings(Write(d.root() / "s.conf", cases[1].text, kPrivate).string());
+  EXPECT_EQ(full.catalog.sslCa, "/ca.pem");
+  EXPECT_EQ(full.catalog.sslCert, "/c.pem");
+  EXPECT_EQ(full.catalog.sslKey, "/k.pem");
+  EXPECT_EQ(full.signing.publicKey, key);
+  EXPECT_EQ(full.signing.secretKeyFile, "/s.key");
+}
+
 }  // namespace
 }  // namespace zv
