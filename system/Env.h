@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,18 @@ struct FolderEntry {
   bool isFolder = false;  // a real folder; a link to a folder is not one
   bool isLink = false;
   bool isSpecial = false;  // a named pipe, socket or device: no file at all
+};
+
+// A file being replaced by content that arrives in pieces. The old file
+// stays whole until Commit; a replacement dropped without Commit leaves no
+// trace.
+class Replacement {
+ public:
+  virtual ~Replacement() = default;
+  // Throws Error ("Cannot write file ...").
+  virtual void Write(std::string_view piece) = 0;
+  // Makes the written content the file, in one step; throws Error.
+  virtual void Commit() = 0;
 };
 
 // Everything the program asks of the host: files, processes and the clock.
@@ -43,9 +56,13 @@ class Env {
   // Gives an existing file a new last-write time; every failure is silent.
   virtual void SetFileTime(const std::string& path, DateTime t) = 0;
 
+  // Begins replacing the file (which need not exist): a read-only file, a
+  // folder, a file another program holds, or a missing folder throws
+  // FileOpenError at once.
+  virtual std::unique_ptr<Replacement> BeginReplace(const std::string& path) = 0;
   // Replaces the file with the content as one step: the old file stays
-  // whole when anything fails. Throws FileOpenError.
-  virtual void ReplaceFile(const std::string& path, std::string_view content) = 0;
+  // whole when anything fails. Throws FileOpenError or Error.
+  void ReplaceFile(const std::string& path, std::string_view content);
 
   // The system's delete: false for a missing file, a folder, a read-only
   // file or one that another program holds open, and for a name that

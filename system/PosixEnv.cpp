@@ -237,81 +237,109 @@ void PosixEnv::SetFileTime(const std::string& path, DateTime t) {
   ::futimens(fd.get(), times);
 }
 
-void PosixEnv::ReplaceFile(const std::string& path, std::string_view content) {
+namespace {
+
+// The new content goes to an exclusively made temporary file beside the old
+// one, which is renamed over it at the end; the old file, locked meanwhile so
+// that a program that holds it open keeps it, stays whole until then.
+class PosixReplacement : public Replacement {
+ public:
+  PosixReplacement(std::string path, std::string host) : path_(std::move(path)), host_(std::move(host)) {}
+  ~PosixReplacement() override {
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  }
+
+  void Begin() {
+    bool replacing = false;
+    struct stat st;
+    if (::lstat(host_.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) throw FileOpenError(path_, std::strerror(EISDIR));
+      if (S_ISREG(st.st_mode)) {
+        if (ReadOnly(st)) throw FileOpenError(path_, std::strerror(EACCES));
+        old_ = Fd(::open(host_.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!old_.ok() || ::flock(old_.get(), LOCK_EX | LOCK_NB) != 0) {
+          throw FileOpenError(path_, Reason(errno));
+        }
+        replacing = true;
+      }
+    }
+    dir_ = Dirname(host_);
+    int err = 0;
+    for (int attempt = 0; attempt < 16 && !out_.ok(); ++attempt) {
+      temp_ = dir_ + "/." + Basename(host_) + "." + RandomSuffix() + std::string(kPartSuffix);
+      out_ = Fd(::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (!out_.ok()) {
+        err = errno;
+        if (err != EEXIST) break;
+        continue;
+      }
+      // Held for as long as it is written, so that a sweep for leftovers
+      // (RemoveLeftoverReplacements) spares it; a sweep that took it in the
+      // moment before the lock has removed it, and another name is tried.
+      struct stat mine, named;
+      if (::flock(out_.get(), LOCK_EX) != 0 || ::fstat(out_.get(), &mine) != 0 ||
+          ::lstat(temp_.c_str(), &named) != 0 || !SameFile(mine, named)) {
+        err = EEXIST;
+        out_ = Fd();
+      }
+    }
+    if (!out_.ok()) {
+      temp_.clear();
+      throw FileOpenError(path_, Reason(err));
+    }
+    if (replacing) {
+      // The new file belongs to whoever owned the old one, where we may say so.
+      if (::fchown(out_.get(), st.st_uid, st.st_gid) != 0 && errno != EPERM) Fail(errno);
+      if (::fchmod(out_.get(), st.st_mode & 07777) != 0) Fail(errno);
+    }
+  }
+
+  void Write(std::string_view piece) override {
+    const char* p = piece.data();
+    size_t left = piece.size();
+    while (left > 0) {
+      const ssize_t n = ::write(out_.get(), p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno);
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+
+  void Commit() override {
+    if (::fsync(out_.get()) != 0) Fail(errno);
+    // The lock lasts until the rename: a copy of the descriptor keeps it
+    // past the close, whose error still counts.
+    const Fd lockKeeper(::dup(out_.get()));
+    if (::close(out_.release()) != 0) Fail(errno);
+    if (::rename(temp_.c_str(), host_.c_str()) != 0) Fail(errno);
+    committed_ = true;
+    Fd dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.ok()) ::fsync(dirFd.get());
+  }
+
+ private:
+  [[noreturn]] void Fail(int err) { throw Error("Cannot write file \"" + path_ + "\". " + Reason(err)); }
+
+  std::string path_;
+  std::string host_;
+  std::string dir_;
+  std::string temp_;
+  Fd old_;
+  Fd out_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Replacement> PosixEnv::BeginReplace(const std::string& path) {
   const std::string host = HostPath(path);
   if (host.empty()) throw FileOpenError(path, std::strerror(ENOENT));
-
-  // The old file, locked for the moment of the swap so that a program that
-  // holds it open keeps it.
-  Fd old;
-  mode_t mode = 0;
-  bool replacing = false;
-  struct stat st;
-  if (::lstat(host.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw FileOpenError(path, std::strerror(EISDIR));
-    if (S_ISREG(st.st_mode)) {
-      if (ReadOnly(st)) throw FileOpenError(path, std::strerror(EACCES));
-      old = Fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-      if (!old.ok() || ::flock(old.get(), LOCK_EX | LOCK_NB) != 0) {
-        throw FileOpenError(path, Reason(errno));
-      }
-      mode = st.st_mode & 07777;
-      replacing = true;
-    }
-  }
-
-  const std::string dir = Dirname(host);
-  std::string temp;
-  Fd out;
-  int err = 0;
-  for (int attempt = 0; attempt < 16 && !out.ok(); ++attempt) {
-    temp = dir + "/." + Basename(host) + "." + RandomSuffix() + std::string(kPartSuffix);
-    out = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!out.ok()) {
-      err = errno;
-      if (err != EEXIST) break;
-      continue;
-    }
-    // Held for as long as it is written, so that a sweep for leftovers
-    // (RemoveLeftoverReplacements) spares it; a sweep that took it in the
-    // moment before the lock has removed it, and another name is tried.
-    struct stat mine, named;
-    if (::flock(out.get(), LOCK_EX) != 0 || ::fstat(out.get(), &mine) != 0 ||
-        ::lstat(temp.c_str(), &named) != 0 || !SameFile(mine, named)) {
-      err = EEXIST;
-      out = Fd();
-    }
-  }
-  if (!out.ok()) throw FileOpenError(path, Reason(err));
-
-  const auto fail = [&](int err) {
-    ::unlink(temp.c_str());
-    throw Error("Cannot write file \"" + path + "\". " + Reason(err));
-  };
-  if (replacing) {
-    // The new file belongs to whoever owned the old one, where we may say so.
-    if (::fchown(out.get(), st.st_uid, st.st_gid) != 0 && errno != EPERM) fail(errno);
-    if (::fchmod(out.get(), mode) != 0) fail(errno);
-  }
-  const char* p = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    const ssize_t n = ::write(out.get(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(out.get()) != 0) fail(errno);
-  // The lock lasts until the rename: a copy of the descriptor keeps it past
-  // the close, whose error still counts.
-  const Fd lockKeeper(::dup(out.get()));
-  if (::close(out.release()) != 0) fail(errno);
-  if (::rename(temp.c_str(), host.c_str()) != 0) fail(errno);
-  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.ok()) ::fsync(dirFd.get());
+  auto replacement = std::make_unique<PosixReplacement>(path, host);
+  replacement->Begin();
+  return replacement;
 }
 
 bool PosixEnv::DeleteFile(const std::string& path) {

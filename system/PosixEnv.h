@@ -21,7 +21,7 @@ class PosixEnv : public Env {
   std::int64_t FileLength(const std::string& path) override;
   std::string ReadFile(const std::string& path) override;
   void SetFileTime(const std::string& path, DateTime t) override;
-  void ReplaceFile(const std::string& path, std::string_view content) override;
+  std::unique_ptr<Replacement> BeginReplace(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
   std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask,
                                       std::vector<std::string>* ambiguous = nullptr) override;
