@@ -464,6 +464,70 @@ ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
   return result;
 }
 
+bool Connection::StreamRow(const std::string& sql, const std::vector<Value>& params, unsigned contentColumn,
+                           const std::function<void(const std::vector<Value>&, unsigned long long)>& onRow,
+                           const std::function<void(const char*, size_t)>& onPiece) {
+  // Until the first row arrives nothing was handed on: a lost connection
+  // is made again and the statement, a SELECT, sent once more.
+  MYSQL_STMT* stmt = nullptr;
+  std::vector<ParamSlot> slots;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Connect();
+      stmt = Prepared(sql);
+      slots = BindParams(stmt, params);
+      SendLongData(stmt, slots);
+      ++statementsSent_;
+      if (mysql_stmt_execute(stmt) != 0) ThrowStatementError(stmt);
+      break;
+    } catch (const ConnectionLost&) {
+      Disconnect();
+      if (attempt > 1) throw;
+    }
+  }
+  std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(stmt),
+                                                               &mysql_free_result);
+  if (!meta) return false;
+  // The rows are not stored: the content comes from the server's stream.
+  struct Finish {
+    MYSQL_STMT* s;
+    ~Finish() {
+      mysql_stmt_free_result(s);
+      mysql_stmt_reset(s);
+    }
+  } finish{stmt};
+  ResultSet described;
+  std::vector<ColumnSlot> cols;
+  std::vector<MYSQL_BIND> out;
+  DescribeResult(stmt, meta.get(), described, cols, out);
+  if (contentColumn >= cols.size()) throw DatabaseError::Sql("the statement selects no content column");
+  const int rc = mysql_stmt_fetch(stmt);
+  if (rc == MYSQL_NO_DATA) return false;
+  if (rc == 1) ThrowStatementError(stmt);
+  std::vector<Value> row(cols.size());
+  for (unsigned i = 0; i < cols.size(); ++i) {
+    if (i != contentColumn) row[i] = ColumnValue(stmt, cols[i], out[i], i);
+  }
+  const unsigned long long length = cols[contentColumn].isNull ? 0 : cols[contentColumn].length;
+  onRow(row, length);
+  std::vector<char> buffer(std::min<unsigned long long>(std::max<unsigned long long>(length, 1), kLongDataChunk));
+  for (unsigned long long at = 0; at < length; at += buffer.size()) {
+    const auto n = static_cast<unsigned long>(std::min<unsigned long long>(buffer.size(), length - at));
+    MYSQL_BIND piece;
+    std::memset(&piece, 0, sizeof piece);
+    unsigned long got = 0;
+    piece.buffer_type = MYSQL_TYPE_LONG_BLOB;
+    piece.buffer = buffer.data();
+    piece.buffer_length = n;
+    piece.length = &got;
+    if (mysql_stmt_fetch_column(stmt, &piece, contentColumn, static_cast<unsigned long>(at)) != 0) {
+      ThrowStatementError(stmt);
+    }
+    onPiece(buffer.data(), n);
+  }
+  return true;
+}
+
 std::string Connection::Cipher() {
   Connect();
   const char* cipher = mysql_get_ssl_cipher(mysql_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,6 +69,15 @@ class Connection {
   // deadlock) is sent again a few times after a short random pause.
   ResultSet Execute(const std::string& sql, const std::vector<Value>& params = {},
                     Resend resend = Resend::Safe);
+
+  // Runs a SELECT and streams the content column of its first row: `onRow`
+  // gets the row's other values (the content's place null) and the
+  // content's length, then `onPiece` the content in pieces as they arrive,
+  // never the whole of it at once. False when there is no row. What the
+  // callbacks throw passes on, the statement left ready for the next run.
+  bool StreamRow(const std::string& sql, const std::vector<Value>& params, unsigned contentColumn,
+                 const std::function<void(const std::vector<Value>& row, unsigned long long length)>& onRow,
+                 const std::function<void(const char* piece, size_t size)>& onPiece);
 
   // Statements sent to the server since the connection object was made.
   std::uint64_t statementsSent() const { return statementsSent_; }

@@ -38,8 +38,9 @@ class DownloadDue : public WindowBound<CatalogWindow> {
   void BaixaArquivo(const QString& nome);
 
  private:
-  // Why the fetched entry may not be installed; "" when it may.
-  QString Unverified();
+  // Fetches the entry's content into its local file: the outcome's flag.
+  QString Fetch(const QString& nome);
+  QString Refuse(const QString& nome, const QString& why);
 
   Env& env_;
   Catalog& catalog_;

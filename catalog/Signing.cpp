@@ -33,13 +33,17 @@ std::optional<std::vector<unsigned char>> FromBase64(const std::string& text, si
 }
 
 // What is signed: the three parts, each told apart from the next, so that
-// no part can be shifted into another.
-void Feed(crypto_sign_state& state, const QString& nome, DateTime data, const QByteArray& content) {
+// no part can be shifted into another; the content follows the head.
+void FeedHead(crypto_sign_state& state, const QString& nome, DateTime data, unsigned long long length) {
   const QByteArray head = "zeredavarudeze entry v1\n" + nome.toUtf8() + '\0' +
                           QByteArray::number(static_cast<qlonglong>(data.Milliseconds())) + '\0' +
-                          QByteArray::number(content.size()) + '\0';
+                          QByteArray::number(length) + '\0';
   crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(head.constData()),
                      static_cast<unsigned long long>(head.size()));
+}
+
+void Feed(crypto_sign_state& state, const QString& nome, DateTime data, const QByteArray& content) {
+  FeedHead(state, nome, data, static_cast<unsigned long long>(content.size()));
   crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(content.constData()),
                      static_cast<unsigned long long>(content.size()));
 }
@@ -84,6 +88,30 @@ bool EntrySignedBy(const std::string& publicKey, const QString& nome, DateTime d
   Feed(state, nome, data, content);
   QByteArray copy = signature;
   return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char*>(copy.data()), pk->data()) == 0;
+}
+
+struct EntryVerifier::State {
+  crypto_sign_state sign;
+};
+
+EntryVerifier::EntryVerifier(std::string publicKey, const QString& nome, DateTime data, unsigned long long length)
+    : publicKey_(std::move(publicKey)), state_(std::make_unique<State>()) {
+  Ready();
+  crypto_sign_init(&state_->sign);
+  FeedHead(state_->sign, nome, data, length);
+}
+
+EntryVerifier::~EntryVerifier() = default;
+
+void EntryVerifier::Update(const char* piece, size_t size) {
+  crypto_sign_update(&state_->sign, reinterpret_cast<const unsigned char*>(piece), size);
+}
+
+bool EntryVerifier::Matches(const QByteArray& signature) {
+  const auto pk = FromBase64(publicKey_, crypto_sign_PUBLICKEYBYTES);
+  if (!pk || signature.size() != crypto_sign_BYTES) return false;
+  QByteArray copy = signature;
+  return crypto_sign_final_verify(&state_->sign, reinterpret_cast<unsigned char*>(copy.data()), pk->data()) == 0;
 }
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,21 @@ QByteArray SignEntry(const std::string& secretKey, const QString& nome, DateTime
 // signature that is not one.
 bool EntrySignedBy(const std::string& publicKey, const QString& nome, DateTime data, const QByteArray& content,
                    const QByteArray& signature);
+// The check of an entry whose content arrives in pieces.
+class EntryVerifier {
+ public:
+  EntryVerifier(std::string publicKey, const QString& nome, DateTime data, unsigned long long length);
+  ~EntryVerifier();
+  void Update(const char* piece, size_t size);
+  // Whether the signature is the key's over the entry as fed.
+  bool Matches(const QByteArray& signature);
+
+ private:
+  struct State;
+  std::string publicKey_;
+  std::unique_ptr<State> state_;
+};
+
 // Whether the text is a public key (base64 of 32 bytes).
 bool IsPublicKey(const std::string& publicKey);
 
