@@ -244,6 +244,17 @@ struct Station : test::CatalogStation {
 
 void Recreate(Connection& admin) { test::RecreateCatalogTable(admin, ZV_SCHEMA_FILE); }
 
+// The goals of a large file: time at most 1.1 times the bare loop's, peak
+// memory at most `peakKiB`.
+void Goal(const char* what, const Result& program, const Result& bare, long peakKiB) {
+  const bool time = program.seconds <= 1.1 * bare.seconds;
+  const bool memory = program.peakKiB <= peakKiB;
+  std::printf("  %s goal: time <= 1.1 x bare: %s (x%.2f); peak <= %ld KiB: %s (%ld KiB)\n", what,
+              time ? "holds" : "does not hold", bare.seconds > 0 ? program.seconds / bare.seconds : 0.0, peakKiB,
+              memory ? "holds" : "does not hold", program.peakKiB);
+  std::fflush(stdout);
+}
+
 void Report(const char* what, const Result& program, const Result& bare) {
   std::printf("%-34s %9.3f s %7ld KiB %7lld stmts | bare %9.3f s %7ld KiB %7lld stmts | time x%.2f, memory x%.2f\n",
               what, program.seconds, program.peakKiB, program.statements, bare.seconds, bare.peakKiB, bare.statements,
@@ -325,6 +336,42 @@ int main(int argc, char** argv) {
   Recreate(admin);
   const Result bareUpload = Measure(admin, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
   Report("upload, 200 x 64 KiB + 15 MiB", upload, bareUpload);
+
+  // One entry of 200 MiB, the server's packet limit raised for it (new
+  // sessions see the new limit).
+  constexpr long kBig = 200L * 1024 * 1024;
+  admin.Execute("SET GLOBAL max_allowed_packet = 1073741824");
+  {
+    Connection big(server.admin);
+    Recreate(big);
+    for (const fs::path& folder : {c / "tarnvale", x / "tarnvale" / "aapendrive"}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    big.Execute("INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) VALUES ('enorme.dat', "
+                "'2022-12-14 11:00:00', " + std::to_string(kBig) + ", 'S', REPEAT('E', " + std::to_string(kBig) + "))");
+    const Result bigDownload = Measure(big, [&] {
+      Station s(server.maintainer, drives);
+      s.download.Run();
+    });
+    fs::rename(c / "tarnvale" / "enorme.dat", x / "tarnvale" / "aapendrive" / "enorme.dat");
+    big.Execute("UPDATE cad_arquivos SET selecao = 'S'");
+    const Result bareBigDownload = Measure(big, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
+    Report("download, one 200 MiB entry", bigDownload, bareBigDownload);
+    Goal("download, one 200 MiB entry", bigDownload, bareBigDownload, kBig / 1024 + 32 * 1024);
+
+    Recreate(big);
+    const Result bigUpload = Measure(big, [&] {
+      Station s(server.maintainer, drives);
+      s.upload.Run();
+    });
+    Recreate(big);
+    const Result bareBigUpload = Measure(big, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
+    Report("upload, one 200 MiB file", bigUpload, bareBigUpload);
+    Goal("upload, one 200 MiB file", bigUpload, bareBigUpload, 32 * 1024);
+    Recreate(big);
+  }
+  admin.Execute("SET GLOBAL max_allowed_packet = 16777216");
 
   Recreate(admin);
   fs::remove_all(root);
