@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "catalog/DatabaseError.h"
+#include "system/Env.h"
 
 namespace zv {
 namespace {
@@ -97,6 +98,7 @@ DateTime FromMysqlTime(const MYSQL_TIME& mt) {
 
 // Storage for one bound parameter.
 struct ParamSlot {
+  const ContentSource* source = nullptr;  // content read from a file as it is sent
   QByteArray bytes;
   long long integer = 0;
   MYSQL_TIME time{};
@@ -303,6 +305,14 @@ std::vector<ParamSlot> BindParams(MYSQL_STMT* stmt, const std::vector<Value>& pa
       s.time = ToMysqlTime(*t);
       b.buffer_type = MYSQL_TYPE_DATETIME;
       b.buffer = &s.time;
+    } else if (auto* source = std::get_if<ContentSource>(&v)) {
+      // Sent as long data only; without a piece it is empty content.
+      static char nothing = 0;
+      s.source = source;
+      s.longData = true;
+      b.buffer_type = MYSQL_TYPE_LONG_BLOB;
+      b.buffer = &nothing;
+      b.length = &s.length;
     } else {
       s.bytes = std::get<QByteArray>(v);
       s.length = static_cast<unsigned long>(s.bytes.size());
@@ -323,6 +333,17 @@ std::vector<ParamSlot> BindParams(MYSQL_STMT* stmt, const std::vector<Value>& pa
 void SendLongData(MYSQL_STMT* stmt, const std::vector<ParamSlot>& slots) {
   for (size_t i = 0; i < slots.size(); ++i) {
     if (!slots[i].longData) continue;
+    if (const ContentSource* source = slots[i].source) {
+      if (source->onStart) source->onStart();
+      source->env->ReadFileInPieces(source->path, [&](std::string_view piece) {
+        if (source->onPiece) source->onPiece(piece);
+        if (mysql_stmt_send_long_data(stmt, static_cast<unsigned>(i), piece.data(),
+                                      static_cast<unsigned long>(piece.size())) != 0) {
+          ThrowStatementError(stmt);
+        }
+      });
+      continue;
+    }
     const QByteArray& bytes = slots[i].bytes;
     for (qsizetype at = 0; at < bytes.size(); at += static_cast<qsizetype>(kLongDataChunk)) {
       const auto n = std::min<qsizetype>(static_cast<qsizetype>(kLongDataChunk), bytes.size() - at);
@@ -432,7 +453,12 @@ const char* TypeClassName(TypeClass c) {
 
 ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
   const std::vector<ParamSlot> slots = BindParams(stmt, params);
-  SendLongData(stmt, slots);
+  try {
+    SendLongData(stmt, slots);
+  } catch (...) {
+    mysql_stmt_reset(stmt);  // no piece sent so far may go with a later run
+    throw;
+  }
   ++statementsSent_;
   if (mysql_stmt_execute(stmt) != 0) ThrowStatementError(stmt);
 

@@ -81,6 +81,10 @@ DateTime Field::AsDateTime() const {
 
 QByteArray Field::AsBytes() const {
   const Value& v = Read();
+  if (auto* source = std::get_if<ContentSource>(&v)) {
+    const std::string content = source->env->ReadFile(source->path);
+    return QByteArray(content.data(), static_cast<qsizetype>(content.size()));
+  }
   if (auto* b = std::get_if<QByteArray>(&v)) return *b;
   if (auto* s = std::get_if<QString>(&v)) return s->toUtf8();
   return QByteArray();
@@ -96,9 +100,10 @@ void Field::SetAsDateTime(DateTime value) { Write(value); }
 void Field::SetAsBytes(const QByteArray& bytes) { Write(bytes); }
 void Field::Clear() { Write(Value{}); }
 
-void Field::LoadFromFile(Env& env, const std::string& path) {
-  const std::string content = env.ReadFile(path);
-  SetAsBytes(QByteArray(content.data(), static_cast<qsizetype>(content.size())));
+void Field::LoadFromFile(Env& env, const std::string& path, std::function<void()> onStart,
+                         std::function<void(std::string_view)> onPiece) {
+  // Read when the row is sent, in pieces, so that no file is held whole.
+  Write(ContentSource{&env, path, std::move(onStart), std::move(onPiece)});
 }
 
 void Field::SaveToFile(Env& env, const std::string& path) const {

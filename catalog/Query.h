@@ -54,8 +54,11 @@ class Field {
   void SetAsBytes(const QByteArray& bytes);
   void Clear();
 
-  // Whole-file transfer of a content field.
-  void LoadFromFile(Env& env, const std::string& path);
+  // File transfer of a content field. The file is read when the row is
+  // posted, in pieces, allowing no other open of it meanwhile; `onStart`
+  // and `onPiece` see each reading (a signature is made on the way).
+  void LoadFromFile(Env& env, const std::string& path, std::function<void()> onStart = {},
+                    std::function<void(std::string_view)> onPiece = {});
   void SaveToFile(Env& env, const std::string& path) const;
 
  private:

@@ -90,6 +90,36 @@ bool EntrySignedBy(const std::string& publicKey, const QString& nome, DateTime d
   return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char*>(copy.data()), pk->data()) == 0;
 }
 
+struct EntrySigner::State {
+  crypto_sign_state sign;
+};
+
+EntrySigner::EntrySigner(std::string secretKey, const QString& nome, DateTime data, unsigned long long length)
+    : secretKey_(std::move(secretKey)), nome_(nome), data_(data), length_(length), state_(std::make_unique<State>()) {
+  Ready();
+  if (!FromBase64(secretKey_, crypto_sign_SECRETKEYBYTES)) throw Error("The signing key is not an Ed25519 secret key");
+  Restart();
+}
+
+EntrySigner::~EntrySigner() = default;
+
+void EntrySigner::Restart() {
+  crypto_sign_init(&state_->sign);
+  FeedHead(state_->sign, nome_, data_, length_);
+}
+
+void EntrySigner::Update(std::string_view piece) {
+  crypto_sign_update(&state_->sign, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+}
+
+QByteArray EntrySigner::Signature() {
+  auto sk = FromBase64(secretKey_, crypto_sign_SECRETKEYBYTES);
+  QByteArray signature(crypto_sign_BYTES, '\0');
+  crypto_sign_final_create(&state_->sign, reinterpret_cast<unsigned char*>(signature.data()), nullptr, sk->data());
+  sodium_memzero(sk->data(), sk->size());
+  return signature;
+}
+
 struct EntryVerifier::State {
   crypto_sign_state sign;
 };

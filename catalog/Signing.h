@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "system/DateTime.h"
 
@@ -33,6 +34,25 @@ QByteArray SignEntry(const std::string& secretKey, const QString& nome, DateTime
 // signature that is not one.
 bool EntrySignedBy(const std::string& publicKey, const QString& nome, DateTime data, const QByteArray& content,
                    const QByteArray& signature);
+// The signature of an entry whose content goes by in pieces.
+class EntrySigner {
+ public:
+  EntrySigner(std::string secretKey, const QString& nome, DateTime data, unsigned long long length);
+  ~EntrySigner();
+  // From the beginning again (the content is read anew).
+  void Restart();
+  void Update(std::string_view piece);
+  QByteArray Signature();
+
+ private:
+  struct State;
+  std::string secretKey_;
+  QString nome_;
+  DateTime data_;
+  unsigned long long length_;
+  std::unique_ptr<State> state_;
+};
+
 // The check of an entry whose content arrives in pieces.
 class EntryVerifier {
  public:

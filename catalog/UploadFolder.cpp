@@ -57,30 +57,39 @@ void UploadFolder::CarregaArquivo(const QString& nome) {
   }
   ztmp.FieldByName("data").SetAsDateTime(data);
   ztmp.FieldByName("tamanho").SetAsInteger(tamanho);
-  ztmp.FieldByName("arquivo").LoadFromFile(env_, path);
-  WriteBack(ztmp.FieldByName("nome").AsString(), data);
+  // With a key, the signature is made from the pieces as they are sent.
+  const QString storedName = ztmp.FieldByName("nome").AsString();
+  std::unique_ptr<EntrySigner> signer;
+  if (!secretKey_.empty()) {
+    signer = std::make_unique<EntrySigner>(secretKey_, storedName, data, static_cast<unsigned long long>(length));
+    EntrySigner* s = signer.get();
+    ztmp.FieldByName("arquivo").LoadFromFile(env_, path, [s] { s->Restart(); },
+                                             [s](std::string_view piece) { s->Update(piece); });
+  } else {
+    ztmp.FieldByName("arquivo").LoadFromFile(env_, path);
+  }
+  WriteBack(storedName, signer.get());
   catalog_.Zcad_arquivos.Refresh();
   w.pump.HandlePendingMessages();
 }
 
 // The row, and with a signing key its signature, which covers the name as
 // stored, the time and the content; both or neither.
-void UploadFolder::WriteBack(const QString& storedName, DateTime data) {
+void UploadFolder::WriteBack(const QString& storedName, EntrySigner* signer) {
   Query& ztmp = catalog_.ztmp;
-  if (secretKey_.empty()) {
+  if (signer == nullptr) {
     ztmp.Post();
     ztmp.ApplyUpdates();
     ztmp.CommitUpdates();
     return;
   }
-  const QByteArray signature = SignEntry(secretKey_, storedName, data, ztmp.FieldByName("arquivo").AsBytes());
   Connection& connection = catalog_.ZConnection1;
   connection.Execute("START TRANSACTION", {}, Connection::Resend::Never);
   try {
     ztmp.Post();
     ztmp.ApplyUpdates();
     ztmp.CommitUpdates();
-    catalog_.StoreSignature(storedName, signature);
+    catalog_.StoreSignature(storedName, signer->Signature());
     connection.Execute("COMMIT", {}, Connection::Resend::Never);
   } catch (...) {
     try {

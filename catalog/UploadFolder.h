@@ -7,6 +7,7 @@
 
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWindow.h"
+#include "catalog/Signing.h"
 #include "shell/WindowBound.h"
 #include "system/Env.h"
 
@@ -27,7 +28,7 @@ class UploadFolder : public WindowBound<CatalogWindow> {
  private:
   void CheckFitsTheCatalog(const std::string& path, std::int64_t length);
 
-  void WriteBack(const QString& storedName, DateTime data);
+  void WriteBack(const QString& storedName, EntrySigner* signer);
 
   Env& env_;
   Catalog& catalog_;

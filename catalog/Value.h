@@ -2,14 +2,33 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "system/DateTime.h"
 
 namespace zv {
 
-// One column value of a row: null, text, integer, date-time or bytes.
-using Value = std::variant<std::monostate, QString, qint64, DateTime, QByteArray>;
+class Env;
+
+// A file's content that is read only when it is sent, piece by piece, and
+// never held whole: what an upload stores. Each piece is also shown to
+// `onPiece` (a signature's computation) as it goes.
+struct ContentSource {
+  Env* env = nullptr;
+  std::string path;
+  std::function<void()> onStart;  // before the first piece of each reading
+  std::function<void(std::string_view piece)> onPiece;
+  friend bool operator==(const ContentSource& a, const ContentSource& b) {
+    return a.env == b.env && a.path == b.path;
+  }
+};
+
+// One column value of a row: null, text, integer, date-time, bytes, or
+// content to be read from a file when it is sent.
+using Value = std::variant<std::monostate, QString, qint64, DateTime, QByteArray, ContentSource>;
 
 inline bool IsNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ class Env {
   // for the catalog from one that fits.
   virtual std::int64_t FileLength(const std::string& path) = 0;
   virtual std::string ReadFile(const std::string& path) = 0;
+  // The content in pieces, opened the same way (allowing no other open of
+  // it until the last piece); throws FileOpenError, or Error when a read
+  // fails.
+  virtual void ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& piece) = 0;
 
   // Gives an existing file a new last-write time; every failure is silent.
   virtual void SetFileTime(const std::string& path, DateTime t) = 0;

@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "system/Errors.h"
 #include "system/LocalTime.h"
@@ -222,6 +223,20 @@ std::string PosixEnv::ReadFile(const std::string& path) {
     content.append(buf, static_cast<size_t>(n));
   }
   return content;
+}
+
+void PosixEnv::ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& piece) {
+  Fd fd = OpenExclusive(path, HostPath(path));
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error("Cannot read file \"" + path + "\". " + Reason(errno));
+    }
+    if (n == 0) break;
+    piece(std::string_view(buf.data(), static_cast<size_t>(n)));
+  }
 }
 
 void PosixEnv::SetFileTime(const std::string& path, DateTime t) {

@@ -20,6 +20,7 @@ class PosixEnv : public Env {
   std::int32_t FileSize(const std::string& path) override;
   std::int64_t FileLength(const std::string& path) override;
   std::string ReadFile(const std::string& path) override;
+  void ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& piece) override;
   void SetFileTime(const std::string& path, DateTime t) override;
   std::unique_ptr<Replacement> BeginReplace(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;
