@@ -46,6 +46,11 @@ class Signing : public test::WorkstationTest {
 };
 
 TEST_F(Signing, ASignedUploadIsInstalledWhereTheKeyIsHeld) {
+  // Over the size of one piece, so that the content is signed, sent and
+  // checked in pieces.
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) >> 3);
+  maintainer->drive.File(maintainer->Upload("velkor.dll"), big, kT);
   Upload("velkor.exe", "signed program");
   EXPECT_EQ(std::get<QByteArray>(admin->Execute("SELECT assinatura FROM cad_assinaturas WHERE nome = 'velkor.exe'")
                                      .rows[0][0])
@@ -55,7 +60,9 @@ TEST_F(Signing, ASignedUploadIsInstalledWhereTheKeyIsHeld) {
   const DownloadDue::Outcome outcome = signedWs->download.Run();
   EXPECT_TRUE(outcome.refused.isEmpty()) << outcome.refused.join(", ").toStdString();
   EXPECT_EQ(TempDrive::Read(signedWs->Local("velkor.exe")), "signed program");
+  EXPECT_EQ(TempDrive::Read(signedWs->Local("velkor.dll")), big);
   EXPECT_EQ(Flag("velkor.exe"), "N");
+  EXPECT_EQ(Flag("velkor.dll"), "N");
 }
 
 // Whatever is changed on the server after the upload, by SQL, is refused:
