@@ -305,10 +305,10 @@ std::vector<ParamSlot> BindParams(MYSQL_STMT* stmt, const std::vector<Value>& pa
       s.time = ToMysqlTime(*t);
       b.buffer_type = MYSQL_TYPE_DATETIME;
       b.buffer = &s.time;
-    } else if (auto* source = std::get_if<ContentSource>(&v)) {
+    } else if (auto* source = std::get_if<ContentSourcePtr>(&v)) {
       // Sent as long data only; without a piece it is empty content.
       static char nothing = 0;
-      s.source = source;
+      s.source = source->get();
       s.longData = true;
       b.buffer_type = MYSQL_TYPE_LONG_BLOB;
       b.buffer = &nothing;

@@ -81,8 +81,8 @@ DateTime Field::AsDateTime() const {
 
 QByteArray Field::AsBytes() const {
   const Value& v = Read();
-  if (auto* source = std::get_if<ContentSource>(&v)) {
-    const std::string content = source->env->ReadFile(source->path);
+  if (auto* source = std::get_if<ContentSourcePtr>(&v)) {
+    const std::string content = (*source)->env->ReadFile((*source)->path);
     return QByteArray(content.data(), static_cast<qsizetype>(content.size()));
   }
   if (auto* b = std::get_if<QByteArray>(&v)) return *b;
@@ -103,7 +103,7 @@ void Field::Clear() { Write(Value{}); }
 void Field::LoadFromFile(Env& env, const std::string& path, std::function<void()> onStart,
                          std::function<void(std::string_view)> onPiece) {
   // Read when the row is sent, in pieces, so that no file is held whole.
-  Write(ContentSource{&env, path, std::move(onStart), std::move(onPiece)});
+  Write(std::make_shared<const ContentSource>(ContentSource{&env, path, std::move(onStart), std::move(onPiece)}));
 }
 
 void Field::SaveToFile(Env& env, const std::string& path) const {

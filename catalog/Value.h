@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,14 +22,13 @@ struct ContentSource {
   std::string path;
   std::function<void()> onStart;  // before the first piece of each reading
   std::function<void(std::string_view piece)> onPiece;
-  friend bool operator==(const ContentSource& a, const ContentSource& b) {
-    return a.env == b.env && a.path == b.path;
-  }
 };
+// Held by pointer: a row's values stay small.
+using ContentSourcePtr = std::shared_ptr<const ContentSource>;
 
 // One column value of a row: null, text, integer, date-time, bytes, or
 // content to be read from a file when it is sent.
-using Value = std::variant<std::monostate, QString, qint64, DateTime, QByteArray, ContentSource>;
+using Value = std::variant<std::monostate, QString, qint64, DateTime, QByteArray, ContentSourcePtr>;
 
 inline bool IsNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 
