@@ -42,12 +42,6 @@ void FeedHead(crypto_sign_state& state, const QString& nome, DateTime data, unsi
                      static_cast<unsigned long long>(head.size()));
 }
 
-void Feed(crypto_sign_state& state, const QString& nome, DateTime data, const QByteArray& content) {
-  FeedHead(state, nome, data, static_cast<unsigned long long>(content.size()));
-  crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(content.constData()),
-                     static_cast<unsigned long long>(content.size()));
-}
-
 }  // namespace
 
 KeyPair GenerateKeyPair() {
@@ -63,31 +57,6 @@ KeyPair GenerateKeyPair() {
 bool IsPublicKey(const std::string& publicKey) {
   Ready();
   return FromBase64(publicKey, crypto_sign_PUBLICKEYBYTES).has_value();
-}
-
-QByteArray SignEntry(const std::string& secretKey, const QString& nome, DateTime data, const QByteArray& content) {
-  Ready();
-  auto sk = FromBase64(secretKey, crypto_sign_SECRETKEYBYTES);
-  if (!sk) throw Error("The signing key is not an Ed25519 secret key");
-  crypto_sign_state state;
-  crypto_sign_init(&state);
-  Feed(state, nome, data, content);
-  QByteArray signature(crypto_sign_BYTES, '\0');
-  crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(signature.data()), nullptr, sk->data());
-  sodium_memzero(sk->data(), sk->size());
-  return signature;
-}
-
-bool EntrySignedBy(const std::string& publicKey, const QString& nome, DateTime data, const QByteArray& content,
-                   const QByteArray& signature) {
-  Ready();
-  const auto pk = FromBase64(publicKey, crypto_sign_PUBLICKEYBYTES);
-  if (!pk || signature.size() != crypto_sign_BYTES) return false;
-  crypto_sign_state state;
-  crypto_sign_init(&state);
-  Feed(state, nome, data, content);
-  QByteArray copy = signature;
-  return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char*>(copy.data()), pk->data()) == 0;
 }
 
 struct EntrySigner::State {
@@ -142,6 +111,19 @@ bool EntryVerifier::Matches(const QByteArray& signature) {
   if (!pk || signature.size() != crypto_sign_BYTES) return false;
   QByteArray copy = signature;
   return crypto_sign_final_verify(&state_->sign, reinterpret_cast<unsigned char*>(copy.data()), pk->data()) == 0;
+}
+
+QByteArray SignEntry(const std::string& secretKey, const QString& nome, DateTime data, const QByteArray& content) {
+  EntrySigner signer(secretKey, nome, data, static_cast<unsigned long long>(content.size()));
+  signer.Update(std::string_view(content.constData(), static_cast<size_t>(content.size())));
+  return signer.Signature();
+}
+
+bool EntrySignedBy(const std::string& publicKey, const QString& nome, DateTime data, const QByteArray& content,
+                   const QByteArray& signature) {
+  EntryVerifier verifier(publicKey, nome, data, static_cast<unsigned long long>(content.size()));
+  verifier.Update(content.constData(), static_cast<size_t>(content.size()));
+  return verifier.Matches(signature);
 }
 
 }  // namespace zv

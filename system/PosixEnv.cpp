@@ -207,21 +207,8 @@ std::int64_t PosixEnv::FileLength(const std::string& path) {
 }
 
 std::string PosixEnv::ReadFile(const std::string& path) {
-  Fd fd = OpenExclusive(path, HostPath(path));
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) throw FileOpenError(path, Reason(errno));
   std::string content;
-  content.reserve(static_cast<size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error("Cannot read file \"" + path + "\". " + Reason(errno));
-    }
-    if (n == 0) break;
-    content.append(buf, static_cast<size_t>(n));
-  }
+  ReadFileInPieces(path, [&](std::string_view piece) { content.append(piece); });
   return content;
 }
 
