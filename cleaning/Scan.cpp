@@ -61,8 +61,10 @@ void Scan::ListaArquivos(std::string folder, std::string mask, std::int32_t days
 void Scan::ListaPasta(std::string folder, std::uint8_t recurse) {
   CleaningWindow& w = window();
   // ReadFolder reports a link as the entry it is, never as a folder, so a
-  // link cannot lead the walk out of the tree or round in a loop.
-  const std::vector<FolderEntry> entries = env_.ReadFolder(folder);
+  // link cannot lead the walk out of the tree or round in a loop. Each
+  // file's time and size come with the listing: no path of the walk is
+  // looked up again.
+  const std::vector<FolderEntry> entries = env_.ReadFolder(folder, true);
   std::map<std::string, int> byName;  // names folded to lower case
   for (const FolderEntry& entry : entries) ++byName[LowerAZ(entry.name)];
   for (const FolderEntry& entry : entries) {
@@ -85,8 +87,8 @@ void Scan::ListaPasta(std::string folder, std::uint8_t recurse) {
       ListaPasta(path, 1);
       continue;
     }
-    const DateTime t = env_.FileTime(path);
-    const std::int32_t size = env_.FileSize(path);
+    const DateTime t = entry.facts.Time();
+    const std::int32_t size = entry.facts.Size();
     if (DaysBetween(env_.Now(), t) > kOfflineDays) {
       const LeftOut why = EntryLineProblem(path);
       w.mLixo.Append(why == LeftOut::None ? TreeEntryLine(t, path, size)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +13,26 @@
 
 namespace zv {
 
+// What FileTime and FileSize give for one file, read at once through its
+// open folder: each a value or the error that call throws.
+struct FileFacts {
+  std::optional<DateTime> time;  // none: no file time
+  std::int32_t size = 0;
+  std::exception_ptr sizeError;
+
+  // FileTime's answer: the time, or DateEncodeError.
+  DateTime Time() const;
+  // FileSize's answer: the size, or the error of the exclusive open.
+  std::int32_t Size() const;
+};
+
 // One entry of a folder as the system's search returns it.
 struct FolderEntry {
   std::string name;
   bool isFolder = false;  // a real folder; a link to a folder is not one
   bool isLink = false;
   bool isSpecial = false;  // a named pipe, socket or device: no file at all
+  FileFacts facts;  // of a file or link, when the listing was asked for them
 };
 
 // A file being replaced by content that arrives in pieces. The old file
@@ -91,7 +107,10 @@ class Env {
   // The walk of the offline tree: every entry of a folder, hidden ones,
   // folders and links included, in the system's order, without "." and
   // "..", unfiltered and unsorted; empty when the folder cannot be read.
-  virtual std::vector<FolderEntry> ReadFolder(const std::string& folder) = 0;
+  // With `withFacts`, each file and link also carries its FileFacts, read
+  // relative to the open folder (each file opened once, as FileSize opens
+  // it), and an entry gone before it could be read is left out.
+  virtual std::vector<FolderEntry> ReadFolder(const std::string& folder, bool withFacts = false) = 0;
 
   // Ends every running program whose executable bears the name; silent.
   virtual void TerminateProcesses(const std::string& exeName) = 0;

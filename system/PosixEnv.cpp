@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -107,6 +108,11 @@ bool IsReplacementTemporary(const std::string& name) {
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
+// A size as the catalog keeps it: the low 32 bits, as a signed value.
+std::int32_t LowWord(std::int64_t size) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(size)));
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool IsLinkToNonFile(const std::string& host) {
@@ -188,10 +194,7 @@ bool PosixEnv::FolderExists(const std::string& path) {
   return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::int32_t PosixEnv::FileSize(const std::string& path) {
-  // The low 32 bits, as a signed value.
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(FileLength(path))));
-}
+std::int32_t PosixEnv::FileSize(const std::string& path) { return LowWord(FileLength(path)); }
 
 std::int64_t PosixEnv::FileLength(const std::string& path) {
   const std::string host = HostPath(path);
@@ -392,19 +395,88 @@ std::vector<std::string> PosixEnv::ListFolder(const std::string& folder, const s
   return names;
 }
 
-std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder) {
+namespace {
+
+// An entry's kind from the listing itself where the file system gives it,
+// so that most entries cost no stat.
+std::optional<mode_t> EntryKind(int at, const dirent& e) {
+  switch (e.d_type) {
+    case DT_REG: return S_IFREG;
+    case DT_DIR: return S_IFDIR;
+    case DT_LNK: return S_IFLNK;
+    case DT_FIFO: return S_IFIFO;
+    case DT_SOCK: return S_IFSOCK;
+    case DT_CHR: return S_IFCHR;
+    case DT_BLK: return S_IFBLK;
+    default: break;
+  }
+  struct stat st;
+  if (::fstatat(at, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return st.st_mode & S_IFMT;
+}
+
+enum class Read { Done, Gone, NotPlain };
+
+// FileTime and FileSize of a plain file of the open folder, with one open:
+// the descriptor's metadata gives both, its lock the exclusive open.
+Read PlainFileFacts(int at, const std::string& name, const std::string& path, long offset, FileFacts& facts) {
+  Fd fd(::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  struct stat st;
+  if (!fd.ok()) {
+    const int err = errno;
+    if (err == ENOENT) return Read::Gone;
+    if (err == ELOOP) return Read::NotPlain;  // became a link meanwhile
+    if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Read::Gone;
+    if (!S_ISREG(st.st_mode)) return Read::NotPlain;
+    facts.time = DosTimeFromUtc(st.st_mtim.tv_sec, offset);
+    facts.sizeError = std::make_exception_ptr(FileOpenError(path, Reason(err)));
+    return Read::Done;
+  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Read::NotPlain;
+  facts.time = DosTimeFromUtc(st.st_mtim.tv_sec, offset);
+  facts.size = LowWord(st.st_size);
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    facts.sizeError = std::make_exception_ptr(FileOpenError(path, Reason(errno)));
+  }
+  return Read::Done;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder, bool withFacts) {
   std::vector<FolderEntry> entries;
   const std::string host = HostPath(folder);
   if (host.empty()) return entries;
   DIR* dir = ::opendir(host.c_str());
   if (dir == nullptr) return entries;
+  const int at = ::dirfd(dir);
+  const long offset = UtcOffsetNow();
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    struct stat st;
-    if (::lstat((host + "/" + name).c_str(), &st) != 0) continue;
-    const bool special = !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode);
-    entries.push_back({name, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), special});
+    const std::optional<mode_t> kind = EntryKind(at, *e);
+    if (!kind) continue;  // gone meanwhile
+    FolderEntry entry{name, *kind == S_IFDIR, *kind == S_IFLNK,
+                      *kind != S_IFDIR && *kind != S_IFLNK && *kind != S_IFREG, {}};
+    if (withFacts && !entry.isFolder && !entry.isSpecial) {
+      const std::string path = folder + '\\' + name;
+      Read read = entry.isLink ? Read::NotPlain : PlainFileFacts(at, name, path, offset, entry.facts);
+      if (read == Read::Gone) continue;
+      if (read == Read::NotPlain) {
+        // A link, or an entry that changed its kind: the calls themselves.
+        entry.facts = {};
+        try {
+          entry.facts.time = FileTime(path);
+        } catch (const DateEncodeError&) {
+        }
+        try {
+          entry.facts.size = FileSize(path);
+        } catch (const Error&) {
+          entry.facts.sizeError = std::current_exception();
+        }
+      }
+    }
+    entries.push_back(std::move(entry));
   }
   ::closedir(dir);
   return entries;

@@ -27,7 +27,7 @@ class PosixEnv : public Env {
   std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask,
                                       std::vector<std::string>* ambiguous = nullptr) override;
   void RemoveLeftoverReplacements(const std::string& folder) override;
-  std::vector<FolderEntry> ReadFolder(const std::string& folder) override;
+  std::vector<FolderEntry> ReadFolder(const std::string& folder, bool withFacts = false) override;
   void TerminateProcesses(const std::string& exeName) override;
   DateTime Now() override;
   void Sleep(int milliseconds) override;

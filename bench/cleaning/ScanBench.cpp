@@ -1,7 +1,9 @@
 // The cleaning scan over a large offline tree, beside `find` listing the
 // same files with their sizes. Prints wall time and peak memory of each.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,6 +126,33 @@ FindRun RunFind(const std::string& tree) {
   return run;
 }
 
+// The least a walk that lists every file with its time and reads each
+// size through an exclusive open can do: per file one open, its metadata,
+// its lock and the close, relative to the open folder. What the scan costs
+// beyond `find` and within this loop is its own.
+long BareExclusiveWalk(int at) {
+  DIR* dir = ::fdopendir(at);
+  if (dir == nullptr) throw std::runtime_error("cannot read a folder");
+  long files = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+    if (e->d_type == DT_DIR) {
+      const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (sub >= 0) files += BareExclusiveWalk(sub);
+      continue;
+    }
+    const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        st.st_mtime < ::time(nullptr) - 30 * 86400L) {
+      ++files;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ::closedir(dir);
+  return files;
+}
+
 }  // namespace
 
 int main() {
@@ -168,10 +197,21 @@ int main() {
     findBest = std::min(findBest, find.seconds);
   }
 
+  double bareBest = 1e9;
+  long bareFiles = 0;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = Clock::now();
+    bareFiles = BareExclusiveWalk(::open(tree.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    bareBest = std::min(bareBest, Seconds(start));
+  }
+
   std::printf("scan: %d entries, best of 3 %.3f s, peak RSS %ld KB (%ld KB before the scan)\n",
               mLixo.entries(), scanBest, peakAfter, peakBefore);
   std::printf("find: %ld lines, best of 3 %.3f s, peak RSS of its processes %ld KB\n", find.lines,
               findBest, find.peakKb);
-  std::printf("ratio scan/find: %.1f\n", scanBest / findBest);
-  return mLixo.entries() == find.lines ? 0 : 1;
+  std::printf("bare exclusive walk: %ld files, best of 3 %.3f s\n", bareFiles, bareBest);
+  const bool holds = scanBest <= 2 * findBest;
+  std::printf("ratio scan/find: %.2f (goal <= 2: %s); scan/bare exclusive walk %.2f, bare walk/find %.2f\n",
+              scanBest / findBest, holds ? "holds" : "does not hold", scanBest / bareBest, bareBest / findBest);
+  return mLixo.entries() == find.lines && bareFiles == find.lines ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "support/LockHolder.h"
 #include "support/TempDrive.h"
 #include "system/Errors.h"
 #include "system/PosixEnv.h"
@@ -9,6 +11,7 @@
 namespace zv {
 namespace {
 
+using test::LockHolder;
 using test::TempDrive;
 using Names = std::vector<std::string>;
 
@@ -77,6 +80,49 @@ TEST_F(FolderListing, ReadFolderGivesEveryEntryWithoutFollowingLinks) {
   EXPECT_EQ(names, (Names{".hidden.txt", "Beta.txt", "RATO02.TMP", "a\\..\\b.txt", "alfa.txt", "bad\xff.txt",
                           "folder.tmp", "gama.txt", "link.txt", "loop", "noext", "rato01.tmp", "ro.txt", "sub", "x.sql"}));
   EXPECT_TRUE(env.ReadFolder("c:\\tarnvale\\velkor\\velkoroff").empty());
+}
+
+// The walk reads times and sizes through the open folder; they must be
+// what FileTime and FileSize say of the same path, errors included.
+TEST_F(FolderListing, FactsOfTheListingAreWhatTheCallsGive) {
+  const auto t = DateTime::Encode(2022, 12, 14, 10, 15, 31);
+  d.File(d.C("tarnvale/temp/dados.bin"), std::string(70000, 'x'), t);
+  d.File(d.C("tarnvale/temp/antigo.rtf"), "velho", DateTime::Encode(1979, 12, 31, 12, 0));
+  LockHolder held(d.File(d.C("tarnvale/temp/preso.rtf"), "aberto", t));
+  std::filesystem::create_symlink(d.C("nada"), d.C("tarnvale/temp/quebrado"));
+  const auto answer = [](const std::function<std::string()>& call) {
+    try {
+      return call();
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  int files = 0;
+  for (const FolderEntry& e : env.ReadFolder("c:\\tarnvale\\temp", true)) {
+    // A name with a "\\" is no path's last part; the walk leaves it out.
+    if (e.isFolder || e.isSpecial || e.name.find('\\') != std::string::npos) continue;
+    ++files;
+    const std::string path = "c:\\tarnvale\\temp\\" + e.name;
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(answer([&] { return std::to_string(e.facts.Time().Milliseconds()); }),
+              answer([&] { return std::to_string(env.FileTime(path).Milliseconds()); }));
+    EXPECT_EQ(answer([&] { return std::to_string(e.facts.Size()); }),
+              answer([&] { return std::to_string(env.FileSize(path)); }));
+  }
+  EXPECT_EQ(files, 15);  // the fixture's 11 and this test's 4
+  // The cases that matter, so that the comparison above cannot pass on
+  // two equal wrong answers.
+  const auto entry = [&](const std::string& name) {
+    for (const FolderEntry& e : env.ReadFolder("c:\\tarnvale\\temp", true)) {
+      if (e.name == name) return e;
+    }
+    throw std::runtime_error("no entry " + name);
+  };
+  EXPECT_EQ(entry("dados.bin").facts.Time(), DateTime::Encode(2022, 12, 14, 10, 15, 30));
+  EXPECT_EQ(entry("dados.bin").facts.Size(), 70000);
+  EXPECT_THROW(entry("antigo.rtf").facts.Time(), DateEncodeError);
+  EXPECT_THROW(entry("preso.rtf").facts.Size(), FileOpenError);
+  EXPECT_EQ(entry("link.txt").facts.Size(), 6);  // the file it leads to
 }
 
 }  // namespace
