@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "system/DateTime.h"
 #include "system/Env.h"
@@ -15,5 +16,16 @@ QString ComparisonText(DateTime t);
 // local file, a folder in its place, or a name that forms no path (one with
 // a drive or folder part) counts as differing.
 bool CopyIsDue(Env& env, const QString& pastaDestino, const QString& nome, DateTime data);
+
+// This workstation's copies in the destination folder, its names read once,
+// for comparing a whole list: IsDue says what CopyIsDue says.
+class LocalCopies {
+ public:
+  LocalCopies(Env& env, const QString& pastaDestino);
+  bool IsDue(const QString& nome, DateTime data);
+
+ private:
+  std::unique_ptr<FolderTimes> folder_;
+};
 
 }  // namespace zv

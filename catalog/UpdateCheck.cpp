@@ -6,8 +6,10 @@ namespace zv {
 
 QStringList UpdateCheck::DueEntries(const QString& pastaDestino) {
   QStringList due;
-  for (const auto& [nome, data] : catalog_.NamesAndTimes()) {
-    if (CopyIsDue(env_, pastaDestino, nome, data)) due << nome;
+  const auto entries = catalog_.NamesAndTimes();
+  LocalCopies copies(env_, pastaDestino);
+  for (const auto& [nome, data] : entries) {
+    if (copies.IsDue(nome, data)) due << nome;
   }
   return due;
 }
@@ -24,11 +26,12 @@ void UpdateCheck::VerificaArquivos() {
   w.PastaDestino = "c:\\tarnvale\\";
   w.Memo1.Append("Destino:" + w.PastaDestino);
   int updates = 0;
+  LocalCopies copies(env_, w.PastaDestino);
   while (!list.Eof()) {
     const QString nome = list.FieldByName("nome").AsString();
     const DateTime data = list.FieldByName("data").AsDateTime();
     QString flag;
-    if (CopyIsDue(env_, w.PastaDestino, nome, data)) {
+    if (copies.IsDue(nome, data)) {
       w.Memo1.Append(nome + QString::fromUtf8(" Atualização Necessaria..."));
       flag = "S";
       ++updates;

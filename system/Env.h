@@ -32,7 +32,7 @@ struct FolderEntry {
   bool isFolder = false;  // a real folder; a link to a folder is not one
   bool isLink = false;
   bool isSpecial = false;  // a named pipe, socket or device: no file at all
-  FileFacts facts;  // of a file or link, when the listing was asked for them
+  FileFacts facts;         // of a file or link, when the listing was asked for them
 };
 
 // A file being replaced by content that arrives in pieces. The old file
@@ -45,6 +45,16 @@ class Replacement {
   virtual void Write(std::string_view piece) = 0;
   // Makes the written content the file, in one step; throws Error.
   virtual void Commit() = 0;
+};
+
+// One folder listed once, for many look-ups of names in it.
+class FolderTimes {
+ public:
+  virtual ~FolderTimes() = default;
+  // What FileTime gives for the folder's path joined with the name, or none
+  // where FileExists is false. The name finds its entry as in a path;
+  // the time is read at each look-up.
+  virtual std::optional<DateTime> FileTime(const std::string& name) = 0;
 };
 
 // Everything the program asks of the host: files, processes and the clock.
@@ -111,6 +121,11 @@ class Env {
   // relative to the open folder (each file opened once, as FileSize opens
   // it), and an entry gone before it could be read is left out.
   virtual std::vector<FolderEntry> ReadFolder(const std::string& folder, bool withFacts = false) = 0;
+
+  // The folder's names read once, for comparing many files of it with
+  // little work each; a folder that cannot be listed is looked at path by
+  // path instead.
+  virtual std::unique_ptr<FolderTimes> ReadFolderTimes(const std::string& folder) = 0;
 
   // Ends every running program whose executable bears the name; silent.
   virtual void TerminateProcesses(const std::string& exeName) = 0;

@@ -16,6 +16,8 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -480,6 +482,79 @@ std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder, bool wi
   }
   ::closedir(dir);
   return entries;
+}
+
+namespace {
+
+// A folder's names, each file's time read relative to the open folder when
+// asked: one stat per look-up, where a path costs a look-up per component
+// and a read of the folder for a name that is not there as written.
+class PosixFolderTimes : public FolderTimes {
+ public:
+  PosixFolderTimes(Env& env, std::string folder) : env_(env), folder_(std::move(folder)) {}
+
+  void Read(const std::string& host) {
+    if (host.empty()) return;  // no such drive: nothing there
+    Fd fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok()) {
+      // A missing folder holds no file; one that cannot be read may.
+      byPath_ = errno != ENOENT && errno != ENOTDIR;
+      return;
+    }
+    DIR* dir = ::fdopendir(::dup(fd.get()));
+    if (dir == nullptr) {
+      byPath_ = true;
+      return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      // As a path finds a name: the entry of exactly that name, else the
+      // first in case-blind order of those equal to it but for case.
+      auto [it, added] = firstByCase_.try_emplace(LowerAZ(name), name);
+      if (!added && LessIgnoringCaseAZ(name, it->second)) it->second = name;
+      names_.insert(std::move(name));
+    }
+    ::closedir(dir);
+    folderFd_ = std::move(fd);
+  }
+
+  std::optional<DateTime> FileTime(const std::string& name) override {
+    if (byPath_) {
+      const std::string path = folder_ + (folder_.ends_with('\\') ? "" : "\\") + name;
+      if (!env_.FileExists(path)) return std::nullopt;
+      return env_.FileTime(path);
+    }
+    if (!folderFd_.ok() || !IsPlainFileName(name)) return std::nullopt;
+    const std::string* entry = &name;
+    if (!names_.contains(name)) {
+      const auto it = firstByCase_.find(LowerAZ(name));
+      if (it == firstByCase_.end()) return std::nullopt;
+      entry = &it->second;
+    }
+    // As StatAsFile: the regular file a link leads to, or the link itself.
+    struct stat st;
+    if (!(::fstatat(folderFd_.get(), entry->c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) &&
+        !(::fstatat(folderFd_.get(), entry->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))) {
+      return std::nullopt;
+    }
+    return DosTimeFromUtc(st.st_mtim.tv_sec, UtcOffsetNow());
+  }
+
+ private:
+  Env& env_;
+  const std::string folder_;
+  bool byPath_ = false;
+  Fd folderFd_;
+  std::unordered_set<std::string> names_;
+  std::unordered_map<std::string, std::string> firstByCase_;  // by the name folded to lower case
+};
+
+}  // namespace
+
+std::unique_ptr<FolderTimes> PosixEnv::ReadFolderTimes(const std::string& folder) {
+  auto times = std::make_unique<PosixFolderTimes>(*this, folder);
+  times->Read(HostPath(folder));
+  return times;
 }
 
 void PosixEnv::RemoveLeftoverReplacements(const std::string& folder) {

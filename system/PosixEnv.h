@@ -28,6 +28,7 @@ class PosixEnv : public Env {
                                       std::vector<std::string>* ambiguous = nullptr) override;
   void RemoveLeftoverReplacements(const std::string& folder) override;
   std::vector<FolderEntry> ReadFolder(const std::string& folder, bool withFacts = false) override;
+  std::unique_ptr<FolderTimes> ReadFolderTimes(const std::string& folder) override;
   void TerminateProcesses(const std::string& exeName) override;
   DateTime Now() override;
   void Sleep(int milliseconds) override;

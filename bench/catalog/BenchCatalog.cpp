@@ -3,7 +3,9 @@
 // the same statements and does nothing else. Every run happens in a child
 // process of its own, so that its peak memory is its own.
 //
-//   bench_catalog <settings file of the server>   (see scripts/bench)
+//   bench_catalog <settings file of the server> [check|download|upload|large]
+//
+// With a last argument, only that group of rows runs (see scripts/bench).
 
 #include <fcntl.h>
 #include <mysql.h>
@@ -80,11 +82,23 @@ Result Measure(Connection& admin, const std::function<void()>& work) {
 
 // ---- the bare loops ----
 
+// Over the same link as the program: TLS with the settings' CA and checks
+// where the settings ask for it, so that encryption counts on both sides.
 MYSQL* BareConnect(const CatalogSettings& s) {
   MYSQL* m = mysql_init(nullptr);
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  if (s.sslMode != CatalogSettings::SslMode::Disabled) {
+    const my_bool yes = 1;
+    const my_bool verify = s.sslMode == CatalogSettings::SslMode::VerifyIdentity;
+    mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &yes);
+    if (!s.sslCa.empty()) mysql_optionsv(m, MYSQL_OPT_SSL_CA, s.sslCa.c_str());
+    mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+  }
   if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), "arquivos", s.port, nullptr, 0)) {
     throw std::runtime_error(mysql_error(m));
+  }
+  if (s.sslMode != CatalogSettings::SslMode::Disabled && mysql_get_ssl_cipher(m) == nullptr) {
+    throw std::runtime_error("the bare loop got no TLS session");
   }
   return m;
 }
@@ -266,10 +280,12 @@ void Report(const char* what, const Result& program, const Result& bare) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <settings file of the server>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <settings file of the server> [check|download|upload|large]\n", argv[0]);
     return 2;
   }
+  const std::string only = argc == 3 ? argv[2] : "";
+  const auto runs = [&](const char* group) { return only.empty() || only == group; };
   const test::ServerConfig server = test::ReadServerConfig(argv[1]);
   Connection admin(server.admin);
   const fs::path root = fs::temp_directory_path() / ("zvbench-" + std::to_string(::getpid()));
@@ -282,96 +298,103 @@ int main(int argc, char** argv) {
 
   // The check over 10,000 entries, no local copies: every flag becomes "S"
   // on the first run; the second run finds them so and sends no update.
-  Recreate(admin);
-  admin.Execute(
-      "INSERT INTO cad_arquivos (nome, data, tamanho) "
-      "SELECT CONCAT('arquivo', LPAD(seq, 5, '0'), '.dat'), '2022-12-14 10:15:00' - INTERVAL seq MINUTE, seq "
-      "FROM seq_1_to_10000");
-  const auto check = [&] {
-    Station s(server.maintainer, drives);
-    s.check.VerificaArquivos();
-  };
-  const auto bareCheck = [&] { BareCheck(server.maintainer, c / "tarnvale"); };
-  // A first pass over a new table is slower for whoever comes first.
-  Measure(admin, bareCheck);
-  admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
-  const Result check1 = Measure(admin, check);
-  const Result check2 = Measure(admin, check);
-  admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
-  const Result bare1 = Measure(admin, bareCheck);
-  const Result bare2 = Measure(admin, bareCheck);
-  Report("check, 10,000 entries, first run", check1, bare1);
-  Report("check, 10,000 entries, second run", check2, bare2);
-
-  // Download of 200 files of 64 KiB and one of 15 MiB, all flagged "S".
-  Recreate(admin);
-  admin.Execute(
-      "INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) "
-      "SELECT CONCAT('pequeno', LPAD(seq, 3, '0'), '.dll'), '2022-12-14 10:15:00' - INTERVAL seq MINUTE, 65536, 'S', "
-      "REPEAT(CHAR(65 + seq % 26), 65536) FROM seq_1_to_200");
-  admin.Execute(
-      "INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) "
-      "VALUES ('grande.exe', '2022-12-14 11:00:00', 15728640, 'S', REPEAT('G', 15728640))");
-  const Result download = Measure(admin, [&] {
-    Station s(server.maintainer, drives);
-    s.download.Run();
-  });
-  fs::remove_all(c / "tarnvale");
-  fs::create_directories(c / "tarnvale");
-  admin.Execute("UPDATE cad_arquivos SET selecao = 'S'");
-  const Result bareDownload = Measure(admin, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
-  Report("download, 200 x 64 KiB + 15 MiB", download, bareDownload);
-  std::printf("  download memory goal: at most %ld KiB (twice the largest file plus 64 MiB)\n",
-              2L * 15 * 1024 + 64 * 1024);
-
-  // Upload of the same files into an empty catalog.
-  for (const auto& e : fs::directory_iterator(c / "tarnvale")) {
-    fs::copy_file(e.path(), x / "tarnvale" / "aapendrive" / e.path().filename());
+  if (runs("check")) {
+    Recreate(admin);
+    admin.Execute(
+        "INSERT INTO cad_arquivos (nome, data, tamanho) "
+        "SELECT CONCAT('arquivo', LPAD(seq, 5, '0'), '.dat'), '2022-12-14 10:15:00' - INTERVAL seq MINUTE, seq "
+        "FROM seq_1_to_10000");
+    const auto check = [&] {
+      Station s(server.maintainer, drives);
+      s.check.VerificaArquivos();
+    };
+    const auto bareCheck = [&] { BareCheck(server.maintainer, c / "tarnvale"); };
+    // A first pass over a new table is slower for whoever comes first.
+    Measure(admin, bareCheck);
+    admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
+    const Result check1 = Measure(admin, check);
+    const Result check2 = Measure(admin, check);
+    admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
+    const Result bare1 = Measure(admin, bareCheck);
+    const Result bare2 = Measure(admin, bareCheck);
+    Report("check, 10,000 entries, first run", check1, bare1);
+    Report("check, 10,000 entries, second run", check2, bare2);
   }
-  Recreate(admin);
-  const Result upload = Measure(admin, [&] {
-    Station s(server.maintainer, drives);
-    s.upload.Run();
-  });
-  Recreate(admin);
-  const Result bareUpload = Measure(admin, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
-  Report("upload, 200 x 64 KiB + 15 MiB", upload, bareUpload);
+
+  // Download of 200 files of 64 KiB and one of 15 MiB, all flagged "S";
+  // the upload sends the files the download wrote.
+  if (runs("download") || runs("upload")) {
+    Recreate(admin);
+    admin.Execute(
+        "INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) "
+        "SELECT CONCAT('pequeno', LPAD(seq, 3, '0'), '.dll'), '2022-12-14 10:15:00' - INTERVAL seq MINUTE, 65536, 'S', "
+        "REPEAT(CHAR(65 + seq % 26), 65536) FROM seq_1_to_200");
+    admin.Execute(
+        "INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) "
+        "VALUES ('grande.exe', '2022-12-14 11:00:00', 15728640, 'S', REPEAT('G', 15728640))");
+    const Result download = Measure(admin, [&] {
+      Station s(server.maintainer, drives);
+      s.download.Run();
+    });
+    fs::remove_all(c / "tarnvale");
+    fs::create_directories(c / "tarnvale");
+    admin.Execute("UPDATE cad_arquivos SET selecao = 'S'");
+    const Result bareDownload = Measure(admin, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
+    Report("download, 200 x 64 KiB + 15 MiB", download, bareDownload);
+    std::printf("  download memory goal: at most %ld KiB (twice the largest file plus 64 MiB)\n",
+                2L * 15 * 1024 + 64 * 1024);
+
+    // Upload of the same files into an empty catalog.
+    for (const auto& e : fs::directory_iterator(c / "tarnvale")) {
+      fs::copy_file(e.path(), x / "tarnvale" / "aapendrive" / e.path().filename());
+    }
+    Recreate(admin);
+    const Result upload = Measure(admin, [&] {
+      Station s(server.maintainer, drives);
+      s.upload.Run();
+    });
+    Recreate(admin);
+    const Result bareUpload = Measure(admin, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
+    Report("upload, 200 x 64 KiB + 15 MiB", upload, bareUpload);
+  }
 
   // One entry of 200 MiB, the server's packet limit raised for it (new
   // sessions see the new limit).
   constexpr long kBig = 200L * 1024 * 1024;
-  admin.Execute("SET GLOBAL max_allowed_packet = 1073741824");
-  {
-    Connection big(server.admin);
-    Recreate(big);
-    for (const fs::path& folder : {c / "tarnvale", x / "tarnvale" / "aapendrive"}) {
-      fs::remove_all(folder);
-      fs::create_directories(folder);
-    }
-    big.Execute("INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) VALUES ('enorme.dat', "
-                "'2022-12-14 11:00:00', " + std::to_string(kBig) + ", 'S', REPEAT('E', " + std::to_string(kBig) + "))");
-    const Result bigDownload = Measure(big, [&] {
-      Station s(server.maintainer, drives);
-      s.download.Run();
-    });
-    fs::rename(c / "tarnvale" / "enorme.dat", x / "tarnvale" / "aapendrive" / "enorme.dat");
-    big.Execute("UPDATE cad_arquivos SET selecao = 'S'");
-    const Result bareBigDownload = Measure(big, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
-    Report("download, one 200 MiB entry", bigDownload, bareBigDownload);
-    Goal("download, one 200 MiB entry", bigDownload, bareBigDownload, kBig / 1024 + 32 * 1024);
+  if (runs("large")) {
+    admin.Execute("SET GLOBAL max_allowed_packet = 1073741824");
+    {
+      Connection big(server.admin);
+      Recreate(big);
+      for (const fs::path& folder : {c / "tarnvale", x / "tarnvale" / "aapendrive"}) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+      }
+      big.Execute("INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) VALUES ('enorme.dat', "
+                  "'2022-12-14 11:00:00', " + std::to_string(kBig) + ", 'S', REPEAT('E', " + std::to_string(kBig) + "))");
+      const Result bigDownload = Measure(big, [&] {
+        Station s(server.maintainer, drives);
+        s.download.Run();
+      });
+      fs::rename(c / "tarnvale" / "enorme.dat", x / "tarnvale" / "aapendrive" / "enorme.dat");
+      big.Execute("UPDATE cad_arquivos SET selecao = 'S'");
+      const Result bareBigDownload = Measure(big, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
+      Report("download, one 200 MiB entry", bigDownload, bareBigDownload);
+      Goal("download, one 200 MiB entry", bigDownload, bareBigDownload, kBig / 1024 + 32 * 1024);
 
-    Recreate(big);
-    const Result bigUpload = Measure(big, [&] {
-      Station s(server.maintainer, drives);
-      s.upload.Run();
-    });
-    Recreate(big);
-    const Result bareBigUpload = Measure(big, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
-    Report("upload, one 200 MiB file", bigUpload, bareBigUpload);
-    Goal("upload, one 200 MiB file", bigUpload, bareBigUpload, 32 * 1024);
-    Recreate(big);
+      Recreate(big);
+      const Result bigUpload = Measure(big, [&] {
+        Station s(server.maintainer, drives);
+        s.upload.Run();
+      });
+      Recreate(big);
+      const Result bareBigUpload = Measure(big, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
+      Report("upload, one 200 MiB file", bigUpload, bareBigUpload);
+      Goal("upload, one 200 MiB file", bigUpload, bareBigUpload, 32 * 1024);
+      Recreate(big);
+    }
+    admin.Execute("SET GLOBAL max_allowed_packet = 16777216");
   }
-  admin.Execute("SET GLOBAL max_allowed_packet = 16777216");
 
   Recreate(admin);
   fs::remove_all(root);

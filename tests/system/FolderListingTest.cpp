@@ -125,5 +125,45 @@ TEST_F(FolderListing, FactsOfTheListingAreWhatTheCallsGive) {
   EXPECT_EQ(entry("link.txt").facts.Size(), 6);  // the file it leads to
 }
 
+// One read of a folder stands for many path look-ups: each name must find
+// what FileExists and FileTime find by its path.
+TEST(FolderTimes, EachNameFindsWhatItsPathFinds) {
+  TempDrive d;
+  PosixEnv env{d.map()};
+  const auto at = [](int minute) { return DateTime::Encode(2022, 12, 14, 10, minute, 0); };
+  d.File(d.C("tarnvale/exato.exe"), "", at(1));
+  d.File(d.C("tarnvale/Exato.EXE"), "", at(2));  // a twin; the exact name wins
+  d.File(d.C("tarnvale/GRANDE.DLL"), "", at(3));
+  d.File(d.C("tarnvale/Gemeo.dll"), "", at(4));
+  d.File(d.C("tarnvale/gEMEO.dll"), "",
+         at(5));  // neither exact: the first in case-blind order
+  d.File(d.C("tarnvale/antigo.hlp"), "", DateTime::Encode(1979, 12, 31, 12, 0));
+  d.Folder(d.C("tarnvale/pasta.exe"));
+  std::filesystem::create_symlink(d.C("tarnvale/GRANDE.DLL"), d.C("tarnvale/atalho.dll"));
+  std::filesystem::create_symlink(d.C("nada"), d.C("tarnvale/quebrado.dll"));
+  std::filesystem::create_directory_symlink(d.C("tarnvale/pasta.exe"), d.C("tarnvale/pastalink"));
+  const char* names[] = {"exato.exe",  "EXATO.exe", "Exato.EXE",  "grande.dll",   "GRANDE.DLL", "gemeo.DLL",
+                         "antigo.hlp", "pasta.exe", "atalho.dll", "quebrado.dll", "pastalink",  "ausente.exe"};
+  for (const char* folder : {"c:\\tarnvale\\", "C:\\TARNVALE\\", "c:\\tarnvale", "c:\\ausente\\", "q:\\tarnvale\\"}) {
+    const auto times = env.ReadFolderTimes(folder);
+    for (const char* name : names) {
+      SCOPED_TRACE(std::string(folder) + " " + name);
+      std::string path = folder;
+      if (!path.ends_with('\\')) path += '\\';
+      path += name;
+      const std::optional<DateTime> byPath = env.FileExists(path) ? std::optional(env.FileTime(path)) : std::nullopt;
+      EXPECT_EQ(times->FileTime(name), byPath);
+    }
+  }
+  // What those answers are, so that both cannot be wrong alike.
+  const auto times = env.ReadFolderTimes("c:\\tarnvale\\");
+  const std::pair<const char*, std::optional<DateTime>> expected[] = {
+      {"exato.exe", at(1)},        {"Exato.EXE", at(2)},  {"EXATO.exe", at(2)},
+      {"grande.dll", at(3)},       {"gemeo.DLL", at(4)},  {"antigo.hlp", std::nullopt},
+      {"pasta.exe", std::nullopt}, {"atalho.dll", at(3)}, {"ausente.exe", std::nullopt}};
+  for (const auto& [name, time] : expected) EXPECT_EQ(times->FileTime(name), time) << name;
+  EXPECT_EQ(env.ReadFolderTimes("c:\\ausente\\")->FileTime("exato.exe"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zv
