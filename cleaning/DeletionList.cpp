@@ -1,5 +1,7 @@
 #include "cleaning/DeletionList.h"
 
+#include <algorithm>
+
 #include "shell/LocaleTexts.h"
 
 namespace zv {
@@ -61,10 +63,15 @@ QString TreeEntryLine(DateTime fileTime, const std::string& path, std::int32_t s
 }
 
 LeftOut EntryLineProblem(const std::string& path) {
-  const QString text = Text(path);
-  if (text.toStdString() != path) return LeftOut::BadName;
-  for (QChar c : text) {
-    if (BreaksLine(c)) return LeftOut::BadName;
+  // Printable ASCII, what nearly every path is, is whole UTF-8 and breaks
+  // no line: only other paths need the round trip through the text.
+  const bool printable = std::all_of(path.begin(), path.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+  if (!printable) {
+    const QString text = Text(path);
+    if (text.toStdString() != path) return LeftOut::BadName;
+    for (QChar c : text) {
+      if (BreaksLine(c)) return LeftOut::BadName;
+    }
   }
   if (path.find('$') != std::string::npos) return LeftOut::Dollar;
   return LeftOut::None;

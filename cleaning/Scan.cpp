@@ -1,6 +1,6 @@
 #include "cleaning/Scan.h"
 
-#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,9 +65,12 @@ void Scan::ListaPasta(std::string folder, std::uint8_t recurse) {
   // file's time and size come with the listing: no path of the walk is
   // looked up again.
   const std::vector<FolderEntry> entries = env_.ReadFolder(folder, true);
-  std::map<std::string, int> byName;  // names folded to lower case
-  for (const FolderEntry& entry : entries) ++byName[LowerAZ(entry.name)];
-  for (const FolderEntry& entry : entries) {
+  std::vector<std::string> folded;  // each name folded to lower case
+  folded.reserve(entries.size());
+  std::unordered_map<std::string, int> byName;
+  for (const FolderEntry& entry : entries) ++byName[folded.emplace_back(LowerAZ(entry.name))];
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const FolderEntry& entry = entries[i];
     if (entry.isFolder && recurse != 1) continue;
     const std::string path = folder + '\\' + entry.name;
     if (!JoinableName(entry.name)) {
@@ -75,7 +78,7 @@ void Scan::ListaPasta(std::string folder, std::uint8_t recurse) {
       w.mLixo.Append(LeftOutLine(LeftOut::BadName, path));
       continue;
     }
-    if (byName[LowerAZ(entry.name)] > 1) {
+    if (byName[folded[i]] > 1) {
       w.mLixo.Append(LeftOutLine(LeftOut::Ambiguous, path));
       continue;
     }
