@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -258,14 +259,18 @@ struct Station : test::CatalogStation {
 
 void Recreate(Connection& admin) { test::RecreateCatalogTable(admin, ZV_SCHEMA_FILE); }
 
-// The goals of a large file: time at most 1.1 times the bare loop's, peak
-// memory at most `peakKiB`.
-void Goal(const char* what, const Result& program, const Result& bare, long peakKiB) {
-  const bool time = program.seconds <= 1.1 * bare.seconds;
-  const bool memory = program.peakKiB <= peakKiB;
-  std::printf("  %s goal: time <= 1.1 x bare: %s (x%.2f); peak <= %ld KiB: %s (%ld KiB)\n", what,
-              time ? "holds" : "does not hold", bare.seconds > 0 ? program.seconds / bare.seconds : 0.0, peakKiB,
-              memory ? "holds" : "does not hold", program.peakKiB);
+// A row's goals: time at most `ratio` times the bare loop's, and where
+// given, peak memory at most `peakKiB`.
+void Goal(const char* what, const Result& program, const Result& bare, double ratio,
+          std::optional<long> peakKiB = std::nullopt) {
+  const double measured = bare.seconds > 0 ? program.seconds / bare.seconds : 0.0;
+  std::printf("  %s goal: time <= %.1f x bare: %s (x%.2f)", what, ratio,
+              program.seconds <= ratio * bare.seconds ? "holds" : "does not hold", measured);
+  if (peakKiB) {
+    std::printf("; peak <= %ld KiB: %s (%ld KiB)", *peakKiB, program.peakKiB <= *peakKiB ? "holds" : "does not hold",
+                program.peakKiB);
+  }
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -319,6 +324,8 @@ int main(int argc, char** argv) {
     const Result bare2 = Measure(admin, bareCheck);
     Report("check, 10,000 entries, first run", check1, bare1);
     Report("check, 10,000 entries, second run", check2, bare2);
+    Goal("check, first run", check1, bare1, 1.1);
+    Goal("check, nothing to write", check2, bare2, 2.0);
   }
 
   // Download of 200 files of 64 KiB and one of 15 MiB, all flagged "S";
@@ -341,8 +348,8 @@ int main(int argc, char** argv) {
     admin.Execute("UPDATE cad_arquivos SET selecao = 'S'");
     const Result bareDownload = Measure(admin, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
     Report("download, 200 x 64 KiB + 15 MiB", download, bareDownload);
-    std::printf("  download memory goal: at most %ld KiB (twice the largest file plus 64 MiB)\n",
-                2L * 15 * 1024 + 64 * 1024);
+    // Memory: at most twice the largest file plus 64 MiB.
+    Goal("download, 200 x 64 KiB + 15 MiB", download, bareDownload, 1.1, 2L * 15 * 1024 + 64 * 1024);
 
     // Upload of the same files into an empty catalog.
     for (const auto& e : fs::directory_iterator(c / "tarnvale")) {
@@ -380,7 +387,7 @@ int main(int argc, char** argv) {
       big.Execute("UPDATE cad_arquivos SET selecao = 'S'");
       const Result bareBigDownload = Measure(big, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
       Report("download, one 200 MiB entry", bigDownload, bareBigDownload);
-      Goal("download, one 200 MiB entry", bigDownload, bareBigDownload, kBig / 1024 + 32 * 1024);
+      Goal("download, one 200 MiB entry", bigDownload, bareBigDownload, 1.1, kBig / 1024 + 32 * 1024);
 
       Recreate(big);
       const Result bigUpload = Measure(big, [&] {
@@ -390,7 +397,7 @@ int main(int argc, char** argv) {
       Recreate(big);
       const Result bareBigUpload = Measure(big, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
       Report("upload, one 200 MiB file", bigUpload, bareBigUpload);
-      Goal("upload, one 200 MiB file", bigUpload, bareBigUpload, 32 * 1024);
+      Goal("upload, one 200 MiB file", bigUpload, bareBigUpload, 1.1, 32 * 1024);
       Recreate(big);
     }
     admin.Execute("SET GLOBAL max_allowed_packet = 16777216");
