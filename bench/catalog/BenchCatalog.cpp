@@ -257,6 +257,14 @@ struct Station : test::CatalogStation {
   }
 };
 
+// Rows that take seconds or less are measured this many times each.
+constexpr int kRounds = 3;
+
+// Keeps the faster of two runs, with its own memory and statements.
+void KeepBest(Result& best, const Result& run) {
+  if (best.seconds == 0 || run.seconds < best.seconds) best = run;
+}
+
 void Recreate(Connection& admin) { test::RecreateCatalogTable(admin, ZV_SCHEMA_FILE); }
 
 // A row's goals: time at most `ratio` times the bare loop's, and where
@@ -316,12 +324,17 @@ int main(int argc, char** argv) {
     const auto bareCheck = [&] { BareCheck(server.maintainer, c / "tarnvale"); };
     // A first pass over a new table is slower for whoever comes first.
     Measure(admin, bareCheck);
-    admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
-    const Result check1 = Measure(admin, check);
-    const Result check2 = Measure(admin, check);
-    admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
-    const Result bare1 = Measure(admin, bareCheck);
-    const Result bare2 = Measure(admin, bareCheck);
+    // Best of three, the program's and the bare loop's runs taking turns,
+    // so that a slow moment of the shared machine counts for neither.
+    Result check1, check2, bare1, bare2;
+    for (int round = 0; round < kRounds; ++round) {
+      admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
+      KeepBest(check1, Measure(admin, check));
+      KeepBest(check2, Measure(admin, check));
+      admin.Execute("UPDATE cad_arquivos SET selecao = NULL");
+      KeepBest(bare1, Measure(admin, bareCheck));
+      KeepBest(bare2, Measure(admin, bareCheck));
+    }
     Report("check, 10,000 entries, first run", check1, bare1);
     Report("check, 10,000 entries, second run", check2, bare2);
     Goal("check, first run", check1, bare1, 1.1);
@@ -339,14 +352,21 @@ int main(int argc, char** argv) {
     admin.Execute(
         "INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) "
         "VALUES ('grande.exe', '2022-12-14 11:00:00', 15728640, 'S', REPEAT('G', 15728640))");
-    const Result download = Measure(admin, [&] {
-      Station s(server.maintainer, drives);
-      s.download.Run();
-    });
-    fs::remove_all(c / "tarnvale");
-    fs::create_directories(c / "tarnvale");
-    admin.Execute("UPDATE cad_arquivos SET selecao = 'S'");
-    const Result bareDownload = Measure(admin, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
+    const auto fresh = [&] {
+      fs::remove_all(c / "tarnvale");
+      fs::create_directories(c / "tarnvale");
+      admin.Execute("UPDATE cad_arquivos SET selecao = 'S'");
+    };
+    Result download, bareDownload;
+    for (int round = 0; round < kRounds; ++round) {
+      fresh();
+      KeepBest(download, Measure(admin, [&] {
+                 Station s(server.maintainer, drives);
+                 s.download.Run();
+               }));
+      fresh();
+      KeepBest(bareDownload, Measure(admin, [&] { BareDownload(server.maintainer, c / "tarnvale"); }));
+    }
     Report("download, 200 x 64 KiB + 15 MiB", download, bareDownload);
     // Memory: at most twice the largest file plus 64 MiB.
     Goal("download, 200 x 64 KiB + 15 MiB", download, bareDownload, 1.1, 2L * 15 * 1024 + 64 * 1024);
