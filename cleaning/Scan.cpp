@@ -62,8 +62,8 @@ void Scan::ListaPasta(std::string folder, std::uint8_t recurse) {
   CleaningWindow& w = window();
   // ReadFolder reports a link as the entry it is, never as a folder, so a
   // link cannot lead the walk out of the tree or round in a loop. Each
-  // file's time and size come with the listing: no path of the walk is
-  // looked up again.
+  // plain file's time and size come with the listing, so that its path is
+  // not looked up again.
   const std::vector<FolderEntry> entries = env_.ReadFolder(folder, true);
   std::vector<std::string> folded;  // each name folded to lower case
   folded.reserve(entries.size());

@@ -51,8 +51,8 @@ class Replacement {
 class FolderTimes {
  public:
   virtual ~FolderTimes() = default;
-  // What FileTime gives for the folder's path joined with the name, or none
-  // where FileExists is false. The name finds its entry as in a path;
+  // What FileTime gives for the folder's path followed by the name, or
+  // none where FileExists is false. The name finds its entry as in a path;
   // the time is read at each look-up.
   virtual std::optional<DateTime> FileTime(const std::string& name) = 0;
 };
@@ -117,9 +117,11 @@ class Env {
   // The walk of the offline tree: every entry of a folder, hidden ones,
   // folders and links included, in the system's order, without "." and
   // "..", unfiltered and unsorted; empty when the folder cannot be read.
-  // With `withFacts`, each file and link also carries its FileFacts, read
-  // relative to the open folder (each file opened once, as FileSize opens
-  // it), and an entry gone before it could be read is left out.
+  // With `withFacts`, each file and link that a path names alone (no "\" in
+  // its name, no twin in another letter case) also carries its FileFacts:
+  // a plain file's read through the open folder, with one open that allows
+  // no other (as FileSize's), a link's by FileTime and FileSize themselves.
+  // An entry that cannot be looked at, or is gone meanwhile, is left out.
   virtual std::vector<FolderEntry> ReadFolder(const std::string& folder, bool withFacts = false) = 0;
 
   // The folder's names read once, for comparing many files of it with

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -399,24 +400,6 @@ std::vector<std::string> PosixEnv::ListFolder(const std::string& folder, const s
 
 namespace {
 
-// An entry's kind from the listing itself where the file system gives it,
-// so that most entries cost no stat.
-std::optional<mode_t> EntryKind(int at, const dirent& e) {
-  switch (e.d_type) {
-    case DT_REG: return S_IFREG;
-    case DT_DIR: return S_IFDIR;
-    case DT_LNK: return S_IFLNK;
-    case DT_FIFO: return S_IFIFO;
-    case DT_SOCK: return S_IFSOCK;
-    case DT_CHR: return S_IFCHR;
-    case DT_BLK: return S_IFBLK;
-    default: break;
-  }
-  struct stat st;
-  if (::fstatat(at, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return st.st_mode & S_IFMT;
-}
-
 enum class Read { Done, Gone, NotPlain };
 
 // FileTime and FileSize of a plain file of the open folder, with one open:
@@ -449,20 +432,42 @@ std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder, bool wi
   std::vector<FolderEntry> entries;
   const std::string host = HostPath(folder);
   if (host.empty()) return entries;
-  DIR* dir = ::opendir(host.c_str());
-  if (dir == nullptr) return entries;
-  const int at = ::dirfd(dir);
-  const long offset = UtcOffsetNow();
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(host.c_str()), &::closedir);
+  if (!dir) return entries;
+  const int at = ::dirfd(dir.get());
+  struct Listed {
+    std::string name;
+    unsigned char type;
+  };
+  std::vector<Listed> listed;
+  std::unordered_map<std::string, int> byCase;  // names folded to lower case
+  while (const dirent* e = ::readdir(dir.get())) {
+    std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    const std::optional<mode_t> kind = EntryKind(at, *e);
-    if (!kind) continue;  // gone meanwhile
-    FolderEntry entry{name, *kind == S_IFDIR, *kind == S_IFLNK,
-                      *kind != S_IFDIR && *kind != S_IFLNK && *kind != S_IFREG, {}};
-    if (withFacts && !entry.isFolder && !entry.isSpecial) {
-      const std::string path = folder + '\\' + name;
-      Read read = entry.isLink ? Read::NotPlain : PlainFileFacts(at, name, path, offset, entry.facts);
+    if (withFacts) ++byCase[LowerAZ(name)];
+    listed.push_back({std::move(name), e->d_type});
+  }
+  const long offset = UtcOffsetNow();
+  for (const Listed& l : listed) {
+    // The host cannot name an entry whose whole path is this long.
+    if (host.size() + 1 + l.name.size() >= PATH_MAX) continue;
+    // Only an entry that a path names alone gets its facts: one with a "\"
+    // in its name or with a twin in another letter case is never opened.
+    const bool facts = withFacts && l.name.find('\\') == std::string::npos && byCase[LowerAZ(l.name)] == 1;
+    mode_t kind = S_IFREG;
+    // A plain file is looked at through its open below; any other entry, or
+    // one the listing does not type, here. An entry that cannot be looked
+    // at is left out.
+    if (!facts || l.type != DT_REG) {
+      struct stat st;
+      if (::fstatat(at, l.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      kind = st.st_mode & S_IFMT;
+    }
+    FolderEntry entry{l.name, kind == S_IFDIR, kind == S_IFLNK, kind != S_IFDIR && kind != S_IFLNK && kind != S_IFREG,
+                      {}};
+    if (facts && !entry.isFolder && !entry.isSpecial) {
+      const std::string path = folder + '\\' + l.name;
+      const Read read = entry.isLink ? Read::NotPlain : PlainFileFacts(at, l.name, path, offset, entry.facts);
       if (read == Read::Gone) continue;
       if (read == Read::NotPlain) {
         // A link, or an entry that changed its kind: the calls themselves.
@@ -480,29 +485,35 @@ std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder, bool wi
     }
     entries.push_back(std::move(entry));
   }
-  ::closedir(dir);
   return entries;
 }
 
 namespace {
 
 // A folder's names, each file's time read relative to the open folder when
-// asked: one stat per look-up, where a path costs a look-up per component
-// and a read of the folder for a name that is not there as written.
+// asked: a stat or two per look-up, where a path that is not there as
+// written costs a look-up per component and a read of the whole folder.
 class PosixFolderTimes : public FolderTimes {
  public:
   PosixFolderTimes(Env& env, std::string folder) : env_(env), folder_(std::move(folder)) {}
 
   void Read(const std::string& host) {
     if (host.empty()) return;  // no such drive: nothing there
+    // Paths are the folder's followed by the name, as the check forms them.
+    if (!folder_.ends_with('\\') && !folder_.ends_with('/')) {
+      byPath_ = true;
+      return;
+    }
     Fd fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.ok()) {
       // A missing folder holds no file; one that cannot be read may.
       byPath_ = errno != ENOENT && errno != ENOTDIR;
       return;
     }
-    DIR* dir = ::fdopendir(::dup(fd.get()));
+    const int copy = ::dup(fd.get());
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
     if (dir == nullptr) {
+      if (copy >= 0) ::close(copy);
       byPath_ = true;
       return;
     }
@@ -519,8 +530,9 @@ class PosixFolderTimes : public FolderTimes {
   }
 
   std::optional<DateTime> FileTime(const std::string& name) override {
-    if (byPath_) {
-      const std::string path = folder_ + (folder_.ends_with('\\') ? "" : "\\") + name;
+    // A name with a NUL in it ends there as a path.
+    if (byPath_ || name.find('\0') != std::string::npos) {
+      const std::string path = folder_ + name;
       if (!env_.FileExists(path)) return std::nullopt;
       return env_.FileTime(path);
     }

@@ -37,7 +37,10 @@ std::vector<std::string> ExecutableNames(int proc, const char* pid) {
   if (fd < 0) return names;
   // The first argument ends at its NUL, mostly within the first read.
   std::string argv0;
-  for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
     const std::string_view piece(buf, static_cast<size_t>(got));
     const size_t end = piece.find('\0');
     argv0.append(piece.substr(0, end));

@@ -125,6 +125,27 @@ TEST_F(FolderListing, FactsOfTheListingAreWhatTheCallsGive) {
   EXPECT_EQ(entry("link.txt").facts.Size(), 6);  // the file it leads to
 }
 
+// A name that no path names alone is listed, but its file is never opened:
+// a twin that another program holds carries no error of its open.
+TEST_F(FolderListing, TwinsAreListedWithoutBeingOpened) {
+  LockHolder held(d.File(d.C("tarnvale/temp/Gemeo.txt"), "um"));
+  d.File(d.C("tarnvale/temp/gemeo.txt"), "dois");
+  int twins = 0;
+  for (const FolderEntry& e : env.ReadFolder("c:\\tarnvale\\temp", true)) {
+    if (e.name != "Gemeo.txt" && e.name != "gemeo.txt") continue;
+    ++twins;
+    EXPECT_FALSE(e.facts.sizeError) << e.name;
+    EXPECT_FALSE(e.facts.time) << e.name;
+  }
+  EXPECT_EQ(twins, 2);
+  // Alone, the held file is opened, and says so.
+  std::filesystem::remove(d.C("tarnvale/temp/gemeo.txt"));
+  const auto entries = env.ReadFolder("c:\\tarnvale\\temp", true);
+  const auto alone = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.name == "Gemeo.txt"; });
+  ASSERT_NE(alone, entries.end());
+  EXPECT_THROW(alone->facts.Size(), FileOpenError);
+}
+
 // One read of a folder stands for many path look-ups: each name must find
 // what FileExists and FileTime find by its path.
 TEST(FolderTimes, EachNameFindsWhatItsPathFinds) {
@@ -142,15 +163,16 @@ TEST(FolderTimes, EachNameFindsWhatItsPathFinds) {
   std::filesystem::create_symlink(d.C("tarnvale/GRANDE.DLL"), d.C("tarnvale/atalho.dll"));
   std::filesystem::create_symlink(d.C("nada"), d.C("tarnvale/quebrado.dll"));
   std::filesystem::create_directory_symlink(d.C("tarnvale/pasta.exe"), d.C("tarnvale/pastalink"));
-  const char* names[] = {"exato.exe",  "EXATO.exe", "Exato.EXE",  "grande.dll",   "GRANDE.DLL", "gemeo.DLL",
-                         "antigo.hlp", "pasta.exe", "atalho.dll", "quebrado.dll", "pastalink",  "ausente.exe"};
+  d.File(d.C("tarnvaleexato.exe"), "", at(6));  // what a folder without its "\\" leads to
+  const std::string names[] = {"exato.exe",  "EXATO.exe",    "Exato.EXE", "grande.dll",  "GRANDE.DLL",
+                               "gemeo.DLL",  "antigo.hlp",   "pasta.exe", "atalho.dll",  "quebrado.dll",
+                               "pastalink",  "ausente.exe",  std::string("exato.exe\0x", 11)};
   for (const char* folder : {"c:\\tarnvale\\", "C:\\TARNVALE\\", "c:\\tarnvale", "c:\\ausente\\", "q:\\tarnvale\\"}) {
     const auto times = env.ReadFolderTimes(folder);
-    for (const char* name : names) {
+    for (const std::string& name : names) {
       SCOPED_TRACE(std::string(folder) + " " + name);
-      std::string path = folder;
-      if (!path.ends_with('\\')) path += '\\';
-      path += name;
+      // The check's own paths: the folder followed by the name.
+      const std::string path = folder + name;
       const std::optional<DateTime> byPath = env.FileExists(path) ? std::optional(env.FileTime(path)) : std::nullopt;
       EXPECT_EQ(times->FileTime(name), byPath);
     }
