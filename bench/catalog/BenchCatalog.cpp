@@ -258,7 +258,7 @@ struct Station : test::CatalogStation {
 };
 
 // Rows that take seconds or less are measured this many times each.
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // Keeps the faster of two runs, with its own memory and statements.
 void KeepBest(Result& best, const Result& run) {
@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
     const auto bareCheck = [&] { BareCheck(server.maintainer, c / "tarnvale"); };
     // A first pass over a new table is slower for whoever comes first.
     Measure(admin, bareCheck);
-    // Best of three, the program's and the bare loop's runs taking turns,
+    // Best of five, the program's and the bare loop's runs taking turns,
     // so that a slow moment of the shared machine counts for neither.
     Result check1, check2, bare1, bare2;
     for (int round = 0; round < kRounds; ++round) {

@@ -180,36 +180,31 @@ int main() {
   NullPump pump;
   zv::test::CleaningActions limpeza(env, mLixo, memo1, pump, [] { return false; });
 
-  RunFind(tree);  // the same warm caches for both
+  RunFind(tree);  // the same warm caches for all
+  // Best of five rounds, the three taking turns, so that a slow moment of
+  // the shared machine counts for none of them.
+  constexpr int kRounds = 5;
   const long peakBefore = PeakKb(RUSAGE_SELF);
-  double scanBest = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const auto start = Clock::now();
+  double scanBest = 1e9, findBest = 1e9, bareBest = 1e9;
+  FindRun find;
+  long bareFiles = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    auto start = Clock::now();
     limpeza.scan.Run();
     scanBest = std::min(scanBest, Seconds(start));
-  }
-  const long peakAfter = PeakKb(RUSAGE_SELF);
-
-  double findBest = 1e9;
-  FindRun find;
-  for (int run = 0; run < 3; ++run) {
     find = RunFind(tree);
     findBest = std::min(findBest, find.seconds);
-  }
-
-  double bareBest = 1e9;
-  long bareFiles = 0;
-  for (int run = 0; run < 3; ++run) {
-    const auto start = Clock::now();
+    start = Clock::now();
     bareFiles = BareExclusiveWalk(::open(tree.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     bareBest = std::min(bareBest, Seconds(start));
   }
+  const long peakAfter = PeakKb(RUSAGE_SELF);
 
-  std::printf("scan: %d entries, best of 3 %.3f s, peak RSS %ld KB (%ld KB before the scan)\n",
+  std::printf("scan: %d entries, best of 5 %.3f s, peak RSS %ld KB (%ld KB before the scan)\n",
               mLixo.entries(), scanBest, peakAfter, peakBefore);
-  std::printf("find: %ld lines, best of 3 %.3f s, peak RSS of its processes %ld KB\n", find.lines,
+  std::printf("find: %ld lines, best of 5 %.3f s, peak RSS of its processes %ld KB\n", find.lines,
               findBest, find.peakKb);
-  std::printf("bare exclusive walk: %ld files, best of 3 %.3f s\n", bareFiles, bareBest);
+  std::printf("bare exclusive walk: %ld files, best of 5 %.3f s\n", bareFiles, bareBest);
   const bool holds = scanBest <= 2 * findBest;
   std::printf("ratio scan/find: %.2f (goal <= 2: %s); scan/bare exclusive walk %.2f, bare walk/find %.2f\n",
               scanBest / findBest, holds ? "holds" : "does not hold", scanBest / bareBest, bareBest / findBest);
