@@ -35,6 +35,7 @@ namespace {
 
 struct Result {
   double seconds = 0;
+  double cpuSeconds = 0;  // the client's own, user and system
   long peakKiB = 0;
   long long statements = 0;  // counted by the server
 };
@@ -77,6 +78,8 @@ Result Measure(Connection& admin, const std::function<void()>& work) {
   Result r;
   r.seconds = std::chrono::duration<double>(end - start).count();
   r.peakKiB = usage.ru_maxrss;
+  r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.statements = ServerStatements(admin) - before;
   return r;
 }
@@ -283,9 +286,10 @@ void Goal(const char* what, const Result& program, const Result& bare, double ra
 }
 
 void Report(const char* what, const Result& program, const Result& bare) {
-  std::printf("%-34s %9.3f s %7ld KiB %7lld stmts | bare %9.3f s %7ld KiB %7lld stmts | time x%.2f, memory x%.2f\n",
-              what, program.seconds, program.peakKiB, program.statements, bare.seconds, bare.peakKiB, bare.statements,
-              bare.seconds > 0 ? program.seconds / bare.seconds : 0.0,
+  std::printf("%-34s %9.3f s (cpu %.3f s) %7ld KiB %7lld stmts | bare %9.3f s (cpu %.3f s) %7ld KiB %7lld stmts | "
+              "time x%.2f, memory x%.2f\n",
+              what, program.seconds, program.cpuSeconds, program.peakKiB, program.statements, bare.seconds,
+              bare.cpuSeconds, bare.peakKiB, bare.statements, bare.seconds > 0 ? program.seconds / bare.seconds : 0.0,
               bare.peakKiB > 0 ? static_cast<double>(program.peakKiB) / static_cast<double>(bare.peakKiB) : 0.0);
   std::fflush(stdout);
 }
