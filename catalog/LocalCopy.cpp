@@ -1,20 +1,24 @@
 #include "catalog/LocalCopy.h"
 
+#include <array>
+
 #include "system/Texts.h"
 
 namespace zv {
 
-QString ComparisonText(DateTime t) {
-  const DateTime::Parts p = t.Decode();
-  return QString::asprintf("%02d-%02d-%04d %02d:%02d", p.day, p.month, p.year, p.hour, p.minute);
-}
-
 namespace {
+
+// The parts that the check's text "DD-MM-YYYY HH:MM" shows: two times
+// compare equal when these do.
+std::array<int, 5> ComparedParts(DateTime t) {
+  const DateTime::Parts p = t.Decode();
+  return {p.year, p.month, p.day, p.hour, p.minute};
+}
 
 // The catalog's time against the local file's (the zero date-time where
 // there is none), to the minute.
 bool Differ(DateTime data, std::optional<DateTime> local) {
-  return ComparisonText(data) != ComparisonText(local.value_or(DateTime()));
+  return ComparedParts(data) != ComparedParts(local.value_or(DateTime()));
 }
 
 }  // namespace

@@ -8,13 +8,11 @@
 
 namespace zv {
 
-// The time as the check compares it: "DD-MM-YYYY HH:MM".
-QString ComparisonText(DateTime t);
-
 // Whether this workstation's copy of a catalog entry needs replacing: the
-// catalog time and the local file's time differ to the minute. A missing
-// local file, a folder in its place, or a name that forms no path (one with
-// a drive or folder part) counts as differing.
+// catalog time and the local file's time differ to the minute, as their
+// texts "DD-MM-YYYY HH:MM" would. A missing local file, a folder in its
+// place, or a name that forms no path (one with a drive or folder part)
+// counts as differing.
 bool CopyIsDue(Env& env, const QString& pastaDestino, const QString& nome, DateTime data);
 
 // This workstation's copies in the destination folder, its names read once,
