@@ -530,13 +530,14 @@ class PosixFolderTimes : public FolderTimes {
   }
 
   std::optional<DateTime> FileTime(const std::string& name) override {
-    // A name with a NUL in it ends there as a path.
-    if (byPath_ || name.find('\0') != std::string::npos) {
+    // A name with a folder part goes where its path leads, one with a NUL
+    // ends there as a path: both are looked up as paths.
+    if (byPath_ || !IsPlainFileName(name) || name.find('\0') != std::string::npos) {
       const std::string path = folder_ + name;
       if (!env_.FileExists(path)) return std::nullopt;
       return env_.FileTime(path);
     }
-    if (!folderFd_.ok() || !IsPlainFileName(name)) return std::nullopt;
+    if (!folderFd_.ok()) return std::nullopt;
     const std::string* entry = &name;
     if (!names_.contains(name)) {
       const auto it = firstByCase_.find(LowerAZ(name));

@@ -166,7 +166,8 @@ TEST(FolderTimes, EachNameFindsWhatItsPathFinds) {
   d.File(d.C("tarnvaleexato.exe"), "", at(6));  // what a folder without its "\\" leads to
   const std::string names[] = {"exato.exe",  "EXATO.exe",    "Exato.EXE", "grande.dll",  "GRANDE.DLL",
                                "gemeo.DLL",  "antigo.hlp",   "pasta.exe", "atalho.dll",  "quebrado.dll",
-                               "pastalink",  "ausente.exe",  std::string("exato.exe\0x", 11)};
+                               "pastalink",  "ausente.exe",  std::string("exato.exe\0x", 11),
+                               "pasta.exe\\..\\GRANDE.DLL"};
   for (const char* folder : {"c:\\tarnvale\\", "C:\\TARNVALE\\", "c:\\tarnvale", "c:\\ausente\\", "q:\\tarnvale\\"}) {
     const auto times = env.ReadFolderTimes(folder);
     for (const std::string& name : names) {
