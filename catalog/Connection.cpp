@@ -258,18 +258,26 @@ ResultSet Connection::Execute(const std::string& sql, const std::vector<Value>& 
   }
 }
 
-ResultSet Connection::ExecuteOnce(const std::string& sql, const std::vector<Value>& params, Resend resend) {
+template <class Work>
+auto Connection::OnLiveConnection(const std::string& sql, Resend resend, Work work) {
   Connect();
   try {
-    return Run(Prepared(sql), params);
+    return work(Prepared(sql));
   } catch (const ConnectionLost&) {
     // The server dropped the idle connection or restarted, or the link
     // broke: once more, anew, where that cannot do the work twice.
     Disconnect();
     if (resend == Resend::Never) throw;
     Connect();
-    return Run(Prepared(sql), params);
+    return work(Prepared(sql));
   }
+}
+
+ResultSet Connection::ExecuteOnce(const std::string& sql, const std::vector<Value>& params, Resend resend) {
+  return OnLiveConnection(sql, resend, [&](MYSQL_STMT* stmt) {
+    Send(stmt, params);
+    return Fetch(stmt);
+  });
 }
 
 namespace {
@@ -333,24 +341,24 @@ std::vector<ParamSlot> BindParams(MYSQL_STMT* stmt, const std::vector<Value>& pa
 void SendLongData(MYSQL_STMT* stmt, const std::vector<ParamSlot>& slots) {
   for (size_t i = 0; i < slots.size(); ++i) {
     if (!slots[i].longData) continue;
+    const auto send = [&](std::string_view piece) {
+      if (mysql_stmt_send_long_data(stmt, static_cast<unsigned>(i), piece.data(),
+                                    static_cast<unsigned long>(piece.size())) != 0) {
+        ThrowStatementError(stmt);
+      }
+    };
     if (const ContentSource* source = slots[i].source) {
       if (source->onStart) source->onStart();
       source->env->ReadFileInPieces(source->path, [&](std::string_view piece) {
         if (source->onPiece) source->onPiece(piece);
-        if (mysql_stmt_send_long_data(stmt, static_cast<unsigned>(i), piece.data(),
-                                      static_cast<unsigned long>(piece.size())) != 0) {
-          ThrowStatementError(stmt);
-        }
+        send(piece);
       });
       continue;
     }
     const QByteArray& bytes = slots[i].bytes;
     for (qsizetype at = 0; at < bytes.size(); at += static_cast<qsizetype>(kLongDataChunk)) {
       const auto n = std::min<qsizetype>(static_cast<qsizetype>(kLongDataChunk), bytes.size() - at);
-      if (mysql_stmt_send_long_data(stmt, static_cast<unsigned>(i), bytes.constData() + at,
-                                    static_cast<unsigned long>(n)) != 0) {
-        ThrowStatementError(stmt);
-      }
+      send(std::string_view(bytes.constData() + at, static_cast<size_t>(n)));
     }
   }
 }
@@ -451,7 +459,7 @@ const char* TypeClassName(TypeClass c) {
   return "Unknown";
 }
 
-ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
+void Connection::Send(MYSQL_STMT* stmt, const std::vector<Value>& params) {
   const std::vector<ParamSlot> slots = BindParams(stmt, params);
   try {
     SendLongData(stmt, slots);
@@ -461,7 +469,9 @@ ResultSet Connection::Run(MYSQL_STMT* stmt, const std::vector<Value>& params) {
   }
   ++statementsSent_;
   if (mysql_stmt_execute(stmt) != 0) ThrowStatementError(stmt);
+}
 
+ResultSet Connection::Fetch(MYSQL_STMT* stmt) {
   ResultSet result;
   std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(stmt),
                                                                &mysql_free_result);
@@ -495,22 +505,10 @@ bool Connection::StreamRow(const std::string& sql, const std::vector<Value>& par
                            const std::function<void(const char*, size_t)>& onPiece) {
   // Until the first row arrives nothing was handed on: a lost connection
   // is made again and the statement, a SELECT, sent once more.
-  MYSQL_STMT* stmt = nullptr;
-  std::vector<ParamSlot> slots;
-  for (int attempt = 1;; ++attempt) {
-    try {
-      Connect();
-      stmt = Prepared(sql);
-      slots = BindParams(stmt, params);
-      SendLongData(stmt, slots);
-      ++statementsSent_;
-      if (mysql_stmt_execute(stmt) != 0) ThrowStatementError(stmt);
-      break;
-    } catch (const ConnectionLost&) {
-      Disconnect();
-      if (attempt > 1) throw;
-    }
-  }
+  MYSQL_STMT* const stmt = OnLiveConnection(sql, Resend::Safe, [&](MYSQL_STMT* prepared) {
+    Send(prepared, params);
+    return prepared;
+  });
   std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(stmt),
                                                                &mysql_free_result);
   if (!meta) return false;

@@ -99,10 +99,17 @@ class Connection {
   // only preferred and the server offers none.
   st_mysql* Open(bool encrypted);
   ResultSet ExecuteOnce(const std::string& sql, const std::vector<Value>& params, Resend resend);
+  // The work on the statement prepared on a live connection; when the
+  // connection is lost meanwhile, once more on a new one where `resend`
+  // allows.
+  template <class Work>
+  auto OnLiveConnection(const std::string& sql, Resend resend, Work work);
   st_mysql_stmt* Prepared(const std::string& sql);
-  // One run of a prepared statement: its parameters bound (long content
-  // sent in pieces), executed, its result described and fetched.
-  ResultSet Run(st_mysql_stmt* stmt, const std::vector<Value>& params);
+  // One execution of a prepared statement: its parameters bound (long
+  // content sent in pieces), then executed.
+  void Send(st_mysql_stmt* stmt, const std::vector<Value>& params);
+  // The executed statement's result, described and fetched whole.
+  ResultSet Fetch(st_mysql_stmt* stmt);
   void DropStatements();
 
   CatalogSettings settings_;

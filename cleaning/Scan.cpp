@@ -1,12 +1,10 @@
 #include "cleaning/Scan.h"
 
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "cleaning/DeletionList.h"
 #include "cleaning/FixedRules.h"
-#include "system/Texts.h"
 
 namespace zv {
 
@@ -65,12 +63,7 @@ void Scan::ListaPasta(std::string folder, std::uint8_t recurse) {
   // plain file's time and size come with the listing, so that its path is
   // not looked up again.
   const std::vector<FolderEntry> entries = env_.ReadFolder(folder, true);
-  std::vector<std::string> folded;  // each name folded to lower case
-  folded.reserve(entries.size());
-  std::unordered_map<std::string, int> byName;
-  for (const FolderEntry& entry : entries) ++byName[folded.emplace_back(LowerAZ(entry.name))];
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const FolderEntry& entry = entries[i];
+  for (const FolderEntry& entry : entries) {
     if (entry.isFolder && recurse != 1) continue;
     const std::string path = folder + '\\' + entry.name;
     if (!JoinableName(entry.name)) {
@@ -78,7 +71,7 @@ void Scan::ListaPasta(std::string folder, std::uint8_t recurse) {
       w.mLixo.Append(LeftOutLine(LeftOut::BadName, path));
       continue;
     }
-    if (byName[folded[i]] > 1) {
+    if (entry.caseTwin) {
       w.mLixo.Append(LeftOutLine(LeftOut::Ambiguous, path));
       continue;
     }

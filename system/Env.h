@@ -32,6 +32,7 @@ struct FolderEntry {
   bool isFolder = false;  // a real folder; a link to a folder is not one
   bool isLink = false;
   bool isSpecial = false;  // a named pipe, socket or device: no file at all
+  bool caseTwin = false;   // another entry's name differs only in A-Z case
   FileFacts facts;         // of a file or link, when the listing was asked for them
 };
 
@@ -118,7 +119,7 @@ class Env {
   // folders and links included, in the system's order, without "." and
   // "..", unfiltered and unsorted; empty when the folder cannot be read.
   // With `withFacts`, each file and link that a path names alone (no "\" in
-  // its name, no twin in another letter case) also carries its FileFacts:
+  // its name, no case twin) also carries its FileFacts:
   // a plain file's read through the open folder, with one open that allows
   // no other (as FileSize's), a link's by FileTime and FileSize themselves.
   // An entry that cannot be looked at, or is gone meanwhile, is left out.

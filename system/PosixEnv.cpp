@@ -63,12 +63,13 @@ bool ReadOnly(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The metadata of what the path names as a file: the regular file a link
-// leads to, or the link itself when it leads to no regular file (a link is
-// never a folder). A named pipe, socket or device is no file.
-bool StatAsFile(const std::string& host, struct stat& st) {
-  if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
-  return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+// The metadata of what the path (relative to the folder `at`) names as a
+// file: the regular file a link leads to, or the link itself when it leads
+// to no regular file (a link is never a folder). A named pipe, socket or
+// device is no file.
+bool StatAsFile(const std::string& path, struct stat& st, int at = AT_FDCWD) {
+  if (::fstatat(at, path.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) return true;
+  return ::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Names of the folder's entries that another entry shares but for A-Z case.
@@ -83,10 +84,14 @@ std::set<std::string> CaseTwins(const std::vector<std::string>& names) {
 }
 
 // Every name in the folder but "." and ".."; false when it cannot be read.
-bool EntryNames(const std::string& host, std::vector<std::string>& names, int& err) {
-  DIR* dir = ::opendir(host.c_str());
+// The folder stays open in `kept`, when given, for look-ups relative to it.
+bool EntryNames(const std::string& host, std::vector<std::string>& names, int& err, Fd* kept = nullptr) {
+  Fd folder(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int copy = folder.ok() ? ::dup(folder.get()) : -1;
+  DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
   if (dir == nullptr) {
     err = errno;
+    if (copy >= 0) ::close(copy);
     return false;
   }
   while (const dirent* e = ::readdir(dir)) {
@@ -94,6 +99,7 @@ bool EntryNames(const std::string& host, std::vector<std::string>& names, int& e
     if (name != "." && name != "..") names.push_back(std::move(name));
   }
   ::closedir(dir);
+  if (kept != nullptr) *kept = std::move(folder);
   return true;
 }
 
@@ -444,7 +450,7 @@ std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder, bool wi
   while (const dirent* e = ::readdir(dir.get())) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (withFacts) ++byCase[LowerAZ(name)];
+    ++byCase[LowerAZ(name)];
     listed.push_back({std::move(name), e->d_type});
   }
   const long offset = UtcOffsetNow();
@@ -453,7 +459,8 @@ std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder, bool wi
     if (host.size() + 1 + l.name.size() >= PATH_MAX) continue;
     // Only an entry that a path names alone gets its facts: one with a "\"
     // in its name or with a twin in another letter case is never opened.
-    const bool facts = withFacts && l.name.find('\\') == std::string::npos && byCase[LowerAZ(l.name)] == 1;
+    const bool caseTwin = byCase[LowerAZ(l.name)] > 1;
+    const bool facts = withFacts && l.name.find('\\') == std::string::npos && !caseTwin;
     mode_t kind = S_IFREG;
     // A plain file is looked at through its open below; any other entry, or
     // one the listing does not type, here. An entry that cannot be looked
@@ -464,7 +471,7 @@ std::vector<FolderEntry> PosixEnv::ReadFolder(const std::string& folder, bool wi
       kind = st.st_mode & S_IFMT;
     }
     FolderEntry entry{l.name, kind == S_IFDIR, kind == S_IFLNK, kind != S_IFDIR && kind != S_IFLNK && kind != S_IFREG,
-                      {}};
+                      caseTwin, {}};
     if (facts && !entry.isFolder && !entry.isSpecial) {
       const std::string path = folder + '\\' + l.name;
       const Read read = entry.isLink ? Read::NotPlain : PlainFileFacts(at, l.name, path, offset, entry.facts);
@@ -504,29 +511,20 @@ class PosixFolderTimes : public FolderTimes {
       byPath_ = true;
       return;
     }
-    Fd fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.ok()) {
+    std::vector<std::string> names;
+    int err = 0;
+    if (!EntryNames(host, names, err, &folderFd_)) {
       // A missing folder holds no file; one that cannot be read may.
-      byPath_ = errno != ENOENT && errno != ENOTDIR;
+      byPath_ = err != ENOENT && err != ENOTDIR;
       return;
     }
-    const int copy = ::dup(fd.get());
-    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (dir == nullptr) {
-      if (copy >= 0) ::close(copy);
-      byPath_ = true;
-      return;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-      std::string name = e->d_name;
+    for (std::string& name : names) {
       // As a path finds a name: the entry of exactly that name, else the
       // first in case-blind order of those equal to it but for case.
       auto [it, added] = firstByCase_.try_emplace(LowerAZ(name), name);
       if (!added && LessIgnoringCaseAZ(name, it->second)) it->second = name;
       names_.insert(std::move(name));
     }
-    ::closedir(dir);
-    folderFd_ = std::move(fd);
   }
 
   std::optional<DateTime> FileTime(const std::string& name) override {
@@ -544,12 +542,8 @@ class PosixFolderTimes : public FolderTimes {
       if (it == firstByCase_.end()) return std::nullopt;
       entry = &it->second;
     }
-    // As StatAsFile: the regular file a link leads to, or the link itself.
     struct stat st;
-    if (!(::fstatat(folderFd_.get(), entry->c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) &&
-        !(::fstatat(folderFd_.get(), entry->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))) {
-      return std::nullopt;
-    }
+    if (!StatAsFile(*entry, st, folderFd_.get())) return std::nullopt;
     return DosTimeFromUtc(st.st_mtim.tv_sec, UtcOffsetNow());
   }
 

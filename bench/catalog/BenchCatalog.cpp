@@ -313,6 +313,20 @@ int main(int argc, char** argv) {
   drives.drives['c'] = c.string();
   drives.drives['x'] = x.string();
 
+  // The program's own runs, each a workstation of its own.
+  const auto check = [&] {
+    Station s(server.maintainer, drives);
+    s.check.VerificaArquivos();
+  };
+  const auto download = [&] {
+    Station s(server.maintainer, drives);
+    s.download.Run();
+  };
+  const auto upload = [&] {
+    Station s(server.maintainer, drives);
+    s.upload.Run();
+  };
+
   // The check over 10,000 entries, no local copies: every flag becomes "S"
   // on the first run; the second run finds them so and sends no update.
   if (runs("check")) {
@@ -321,10 +335,6 @@ int main(int argc, char** argv) {
         "INSERT INTO cad_arquivos (nome, data, tamanho) "
         "SELECT CONCAT('arquivo', LPAD(seq, 5, '0'), '.dat'), '2022-12-14 10:15:00' - INTERVAL seq MINUTE, seq "
         "FROM seq_1_to_10000");
-    const auto check = [&] {
-      Station s(server.maintainer, drives);
-      s.check.VerificaArquivos();
-    };
     const auto bareCheck = [&] { BareCheck(server.maintainer, c / "tarnvale"); };
     // A first pass over a new table is slower for whoever comes first.
     Measure(admin, bareCheck);
@@ -361,32 +371,26 @@ int main(int argc, char** argv) {
       fs::create_directories(c / "tarnvale");
       admin.Execute("UPDATE cad_arquivos SET selecao = 'S'");
     };
-    Result download, bareDownload;
+    Result programDownload, bareDownload;
     for (int round = 0; round < kRounds; ++round) {
       fresh();
-      KeepBest(download, Measure(admin, [&] {
-                 Station s(server.maintainer, drives);
-                 s.download.Run();
-               }));
+      KeepBest(programDownload, Measure(admin, download));
       fresh();
       KeepBest(bareDownload, Measure(admin, [&] { BareDownload(server.maintainer, c / "tarnvale"); }));
     }
-    Report("download, 200 x 64 KiB + 15 MiB", download, bareDownload);
+    Report("download, 200 x 64 KiB + 15 MiB", programDownload, bareDownload);
     // Memory: at most twice the largest file plus 64 MiB.
-    Goal("download, 200 x 64 KiB + 15 MiB", download, bareDownload, 1.1, 2L * 15 * 1024 + 64 * 1024);
+    Goal("download, 200 x 64 KiB + 15 MiB", programDownload, bareDownload, 1.1, 2L * 15 * 1024 + 64 * 1024);
 
     // Upload of the same files into an empty catalog.
     for (const auto& e : fs::directory_iterator(c / "tarnvale")) {
       fs::copy_file(e.path(), x / "tarnvale" / "aapendrive" / e.path().filename());
     }
     Recreate(admin);
-    const Result upload = Measure(admin, [&] {
-      Station s(server.maintainer, drives);
-      s.upload.Run();
-    });
+    const Result programUpload = Measure(admin, upload);
     Recreate(admin);
     const Result bareUpload = Measure(admin, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
-    Report("upload, 200 x 64 KiB + 15 MiB", upload, bareUpload);
+    Report("upload, 200 x 64 KiB + 15 MiB", programUpload, bareUpload);
   }
 
   // One entry of 200 MiB, the server's packet limit raised for it (new
@@ -403,10 +407,7 @@ int main(int argc, char** argv) {
       }
       big.Execute("INSERT INTO cad_arquivos (nome, data, tamanho, selecao, arquivo) VALUES ('enorme.dat', "
                   "'2022-12-14 11:00:00', " + std::to_string(kBig) + ", 'S', REPEAT('E', " + std::to_string(kBig) + "))");
-      const Result bigDownload = Measure(big, [&] {
-        Station s(server.maintainer, drives);
-        s.download.Run();
-      });
+      const Result bigDownload = Measure(big, download);
       fs::rename(c / "tarnvale" / "enorme.dat", x / "tarnvale" / "aapendrive" / "enorme.dat");
       big.Execute("UPDATE cad_arquivos SET selecao = 'S'");
       const Result bareBigDownload = Measure(big, [&] { BareDownload(server.maintainer, c / "tarnvale"); });
@@ -414,10 +415,7 @@ int main(int argc, char** argv) {
       Goal("download, one 200 MiB entry", bigDownload, bareBigDownload, 1.1, kBig / 1024 + 32 * 1024);
 
       Recreate(big);
-      const Result bigUpload = Measure(big, [&] {
-        Station s(server.maintainer, drives);
-        s.upload.Run();
-      });
+      const Result bigUpload = Measure(big, upload);
       Recreate(big);
       const Result bareBigUpload = Measure(big, [&] { BareUpload(server.maintainer, x / "tarnvale" / "aapendrive"); });
       Report("upload, one 200 MiB file", bigUpload, bareBigUpload);
